@@ -1,0 +1,123 @@
+// The activity report driver: the run sequence and command line, reading
+// the activity log, the search for the since-day, and the report file.
+#pragma once
+
+#include "calendar/calendar.h"
+#include "host/host.h"
+#include "text/bounded_string.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// ---- Fixed texts and settings ---------------------------------------------
+
+inline constexpr std::string_view ProgramName = "MOXTRU V1.2b";
+// The last line of the report and of the screen after a successful run.
+inline constexpr std::string_view NoticeText =
+    "Uploads are shown in yellow - thank you for sharing your files!";
+inline constexpr char ErrorNoteName[] = "MOXTRU.Err";
+inline constexpr std::size_t CallerWidth = 20;
+inline constexpr std::uint32_t BannerPause = 1000; // milliseconds
+// The log is read through this buffer; no result depends on its size.
+inline constexpr std::size_t LogBufferSize = 64 * 1024;
+
+// ---- Exit statuses --------------------------------------------------------
+
+inline constexpr int StatusReportWritten = 0;
+inline constexpr int StatusNoMatch = 1;
+inline constexpr int StatusOperatorError = 2; // missing argument or missing log
+// After a file failure the status is the error number.
+
+// ---- Where a file operation failed ----------------------------------------
+
+// The location printed by the run-time error report, SSSS:OOOO: the high
+// half names the stage of the run, the low half the operation within it.
+enum class Site : std::uint32_t {
+    CloseCheckedLog = 0x0001'0010,
+    CreateErrorNote = 0x0001'0020,
+    WriteErrorNoteLine1 = 0x0001'0021,
+    WriteErrorNoteLine2 = 0x0001'0022,
+    CloseErrorNote = 0x0001'0028,
+    OpenLog = 0x0001'0030,
+    ReadLogLine = 0x0002'0010,
+    TestLogEnd = 0x0002'0020,
+    CreateReport = 0x0003'0010,
+    CloseCreatedReport = 0x0003'0011,
+    AppendReport = 0x0003'0012,
+    WriteHeaderLine1 = 0x0003'0021, // header lines 1..7 follow in order
+    WriteEventRow = 0x0003'0030,
+    WriteTrailerLine1 = 0x0003'0041, // trailer lines 1..4 follow in order
+    CloseReport = 0x0003'0050,
+    CloseLog = 0x0003'0051,
+};
+
+// ---- The activity log -------------------------------------------------------
+
+struct ActivityRecord {
+    Text DateKey;               // columns 1-6
+    BoundedString<8> RowDate;   // mm-dd-yy from columns 3-4, 5-6, 1-2
+    BoundedString<5> RowTime;   // hh:mm from columns 8-9, 10-11
+    Text Activity;              // columns 13-15
+    BoundedString<12> RowFile;  // columns 17-28
+    Text Caller;                // column 30 to the end
+};
+
+// One forward pass through a fixed buffer: bytes Next..Filled are unread.
+struct LogReader {
+    std::span<std::uint8_t> Buffer;
+    std::size_t Next = 0;
+    std::size_t Filled = 0;
+    bool Exhausted = false; // the file has given its last byte
+};
+
+// ---- The run's state, all of it ---------------------------------------------
+
+struct RunState {
+    const host::Services* Host = nullptr;
+    host::Arguments Args;
+    std::int16_t DayCount = 0;
+    Text CurrentLine;
+    Text SinceKey;
+    bool HeaderWritten = false;
+    std::int16_t ColourStep = 0;
+    host::TextFile ActivityLog;
+    host::TextFile ActivityReport;
+    LogReader Reader;
+};
+
+// ---- Run sequence -----------------------------------------------------------
+
+// Start-up, the run and its end; never returns.
+[[noreturn]] void RunProgram(const host::Arguments& arguments, const host::Services& services);
+// Checks the command line and the log, then the search and the rows.
+void ProcessActivityLog(RunState& run);
+void CheckLogExists(RunState& run);
+// Argument 3 as a number of days; text that is no number gives 0.
+[[nodiscard]] std::int16_t DayCountFrom(std::string_view text);
+
+// Ends the run through the run-time error report when error is not 0.
+void Check(RunState& run, std::uint16_t error, Site site);
+[[noreturn]] void EndRun(RunState& run, int status);
+
+// ---- Reading the log --------------------------------------------------------
+
+void ReadLogLine(RunState& run);
+[[nodiscard]] bool LogAtEnd(RunState& run);
+[[nodiscard]] ActivityRecord ParseActivityLine(const Text& line);
+
+// ---- The since-day ------------------------------------------------------------
+
+// "yymmdd" of today moved back by dayCount days; six blanks for no date.
+[[nodiscard]] Text SinceKeyFor(DaySerial today, std::int16_t dayCount);
+void ComputeSinceKey(RunState& run);
+[[nodiscard]] bool FindStartLine(RunState& run);
+[[noreturn]] void ReportNoMatch(RunState& run);
+
+// ---- The report -----------------------------------------------------------------
+
+void OpenReport(RunState& run);
+void WriteReportRows(RunState& run);
+void WriteHeaderBlock(RunState& run, const BoundedString<8>& date);
+void WriteEventRow(RunState& run, const ActivityRecord& record);
+void FinishReport(RunState& run);

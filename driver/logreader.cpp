@@ -1,0 +1,98 @@
+// Reading the activity log: one forward pass through a fixed buffer, one
+// line held at a time.
+//
+// A line ends at a carriage return, a line feed, or the pair of them; it
+// keeps at most 255 characters and the rest of it is passed over. Byte 26
+// ends the data for good: it is never read past. Any other byte is text.
+#include "driver/driver.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t CarriageReturn = 13;
+constexpr std::uint8_t LineFeed = 10;
+constexpr std::uint8_t EndOfData = 26;
+
+bool IsStop(std::uint8_t byte) {
+    return byte == CarriageReturn || byte == LineFeed || byte == EndOfData;
+}
+
+// First byte in [from, to) that ends a line or the data, or to.
+const std::uint8_t* FindStop(const std::uint8_t* from, const std::uint8_t* to) {
+    while (from != to && !IsStop(*from)) ++from;
+    return from;
+}
+
+// Makes sure unread bytes are there unless the file has none left; false
+// at the end of the file.
+bool Refill(RunState& run, Site site) {
+    LogReader& reader = run.Reader;
+    if (reader.Next < reader.Filled) return true;
+    if (reader.Exhausted) return false;
+    std::size_t count = 0;
+    Check(run, host::ReadBytes(run.ActivityLog, reader.Buffer.data(), reader.Buffer.size(), count),
+          site);
+    reader.Next = 0;
+    reader.Filled = count;
+    reader.Exhausted = count == 0;
+    return count != 0;
+}
+
+// Takes characters up to a stop byte, the end of the file, or a full line.
+void TakeLine(RunState& run) {
+    LogReader& reader = run.Reader;
+    while (!run.CurrentLine.Full() && Refill(run, Site::ReadLogLine)) {
+        const std::uint8_t* from = reader.Buffer.data() + reader.Next;
+        const std::size_t room = Text::Capacity - run.CurrentLine.Size();
+        const std::size_t available = reader.Filled - reader.Next;
+        const std::uint8_t* stop = FindStop(from, from + (available < room ? available : room));
+        run.CurrentLine.Append(
+            {reinterpret_cast<const char*>(from), static_cast<std::size_t>(stop - from)});
+        reader.Next += static_cast<std::size_t>(stop - from);
+        if (reader.Next < reader.Filled && IsStop(reader.Buffer[reader.Next])) return;
+    }
+}
+
+// Passes over the rest of the line and its line end, stopping in front of
+// byte 26 and at the end of the file.
+void SkipLineEnd(RunState& run) {
+    LogReader& reader = run.Reader;
+    while (Refill(run, Site::ReadLogLine)) {
+        const std::uint8_t* from = reader.Buffer.data() + reader.Next;
+        const std::uint8_t* stop = FindStop(from, reader.Buffer.data() + reader.Filled);
+        reader.Next += static_cast<std::size_t>(stop - from);
+        if (reader.Next == reader.Filled) continue;
+        const std::uint8_t byte = reader.Buffer[reader.Next];
+        if (byte == EndOfData) return;
+        ++reader.Next;
+        if (byte == CarriageReturn && Refill(run, Site::ReadLogLine) &&
+            reader.Buffer[reader.Next] == LineFeed)
+            ++reader.Next;
+        return;
+    }
+}
+
+} // namespace
+
+void ReadLogLine(RunState& run) {
+    run.CurrentLine.Clear();
+    TakeLine(run);
+    SkipLineEnd(run);
+}
+
+bool LogAtEnd(RunState& run) {
+    if (!Refill(run, Site::TestLogEnd)) return true;
+    return run.Reader.Buffer[run.Reader.Next] == EndOfData;
+}
+
+ActivityRecord ParseActivityLine(const Text& line) {
+    ActivityRecord record;
+    record.DateKey = line.Piece(1, 6);
+    record.RowDate = line.Piece(3, 2) + Text("-") + line.Piece(5, 2) + Text("-") + line.Piece(1, 2);
+    record.RowTime = line.Piece(8, 2) + Text(":") + line.Piece(10, 2);
+    record.Activity = line.Piece(13, 3);
+    record.RowFile = line.Piece(17, 12);
+    record.Caller = line.Piece(30, MaxTextLength);
+    return record;
+}

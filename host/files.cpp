@@ -1,0 +1,227 @@
+// Text files over POSIX descriptors, with the error numbers of the DOS file
+// services that the run-time error report prints.
+#include "host/host.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host {
+namespace {
+
+// ---- The system calls, through the test seam when it is compiled in -------
+
+#if MOXTRU_FAULT_SEAM
+const SystemCalls Real = {
+    [](const char* name, int flags, unsigned mode) { return ::open(name, flags, mode); },
+    [](int handle, void* into, std::size_t count) -> long { return ::read(handle, into, count); },
+    [](int handle, const void* from, std::size_t count) -> long {
+        return ::write(handle, from, count);
+    },
+    [](int handle) { return ::close(handle); },
+    [](int handle, long length) { return ::ftruncate(handle, length); },
+};
+SystemCalls Calls = Real;
+
+int SysOpen(const char* name, int flags, unsigned mode) { return Calls.Open(name, flags, mode); }
+long SysRead(int handle, void* into, std::size_t count) { return Calls.Read(handle, into, count); }
+long SysWrite(int handle, const void* from, std::size_t count) {
+    return Calls.Write(handle, from, count);
+}
+int SysClose(int handle) { return Calls.Close(handle); }
+int SysFtruncate(int handle, long length) { return Calls.Ftruncate(handle, length); }
+#else
+int SysOpen(const char* name, int flags, unsigned mode) { return ::open(name, flags, mode); }
+long SysRead(int handle, void* into, std::size_t count) { return ::read(handle, into, count); }
+long SysWrite(int handle, const void* from, std::size_t count) {
+    return ::write(handle, from, count);
+}
+int SysClose(int handle) { return ::close(handle); }
+int SysFtruncate(int handle, long length) { return ::ftruncate(handle, length); }
+#endif
+
+constexpr int CommonFlags = O_CLOEXEC | O_NOCTTY;
+
+bool DirectoryPartExists(const char* name) {
+    const char* slash = std::strrchr(name, '/');
+    if (slash == nullptr) return true; // the working directory
+    char directory[4096];
+    const auto length = static_cast<std::size_t>(slash - name);
+    if (length >= sizeof directory) return false;
+    std::memcpy(directory, name, length);
+    directory[length == 0 ? 1 : length] = '\0';
+    if (length == 0) directory[0] = '/';
+    struct stat status {};
+    return ::stat(directory, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void Forget(TextFile& file) { file = TextFile{}; }
+
+std::uint16_t Adopt(TextFile& file, int handle, bool writing, const struct stat& status) {
+    Forget(file);
+    file.Handle = handle;
+    file.Writing = writing;
+    file.IsDevice = S_ISCHR(status.st_mode);
+    file.Device = status.st_dev;
+    file.Inode = status.st_ino;
+    return 0;
+}
+
+// Hands the held text to the system; a short count means a full disk.
+std::uint16_t Flush(TextFile& file) {
+    std::size_t done = 0;
+    while (done < file.Held) {
+        const long written = SysWrite(file.Handle, file.Buffer + done, file.Held - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) {
+            file.Held = 0;
+            return ErrorNumberFor(errno, FileAction::Write, "");
+        }
+        if (static_cast<std::size_t>(written) < file.Held - done) {
+            file.Held = 0;
+            return DiskFull;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    file.Held = 0;
+    return 0;
+}
+
+} // namespace
+
+std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name) {
+    switch (error) {
+    case ENOENT:
+        return DirectoryPartExists(name) ? FileNotFound : PathNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP:
+        return PathNotFound;
+    case EMFILE: case ENFILE:
+        return TooManyOpenFiles;
+    case EACCES: case EPERM: case EISDIR: case ETXTBSY: case EBUSY:
+        return AccessDenied;
+    case ENOSPC: case EDQUOT:
+        // A directory that cannot take one more name refuses access.
+        return action == FileAction::Create ? AccessDenied : DiskFull;
+    case EFBIG:
+        return DiskFull;
+    case EROFS:
+        return WriteProtected;
+    case ENXIO: case ENODEV:
+        return DriveNotReady;
+    case EBADF:
+        return FileNotOpen;
+    default:
+        return GeneralFailure;
+    }
+}
+
+std::uint16_t OpenForReading(TextFile& file, const char* name) {
+    const int handle = SysOpen(name, O_RDONLY | CommonFlags, 0);
+    if (handle < 0) return ErrorNumberFor(errno, FileAction::Open, name);
+    struct stat status {};
+    if (::fstat(handle, &status) != 0 || S_ISDIR(status.st_mode)) {
+        const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+        SysClose(handle);
+        return ErrorNumberFor(error, FileAction::Open, name);
+    }
+    return Adopt(file, handle, false, status);
+}
+
+std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldOpen) {
+    // Opened without truncation first, so that a name for a file this
+    // process holds open is refused before a byte of it is lost.
+    const int handle = SysOpen(name, O_WRONLY | O_CREAT | CommonFlags, 0666);
+    if (handle < 0) return ErrorNumberFor(errno, FileAction::Create, name);
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) {
+        const int error = errno;
+        SysClose(handle);
+        return ErrorNumberFor(error, FileAction::Create, name);
+    }
+    if (heldOpen.Handle >= 0 && status.st_dev == heldOpen.Device &&
+        status.st_ino == heldOpen.Inode) {
+        SysClose(handle);
+        return AccessDenied;
+    }
+    if (S_ISREG(status.st_mode) && SysFtruncate(handle, 0) != 0) {
+        const int error = errno;
+        SysClose(handle);
+        return ErrorNumberFor(error, FileAction::Create, name);
+    }
+    return Adopt(file, handle, true, status);
+}
+
+std::uint16_t OpenForAppending(TextFile& file, const char* name) {
+    const int handle = SysOpen(name, O_WRONLY | O_APPEND | CommonFlags, 0);
+    if (handle < 0) return ErrorNumberFor(errno, FileAction::Open, name);
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) {
+        const int error = errno;
+        SysClose(handle);
+        return ErrorNumberFor(error, FileAction::Open, name);
+    }
+    return Adopt(file, handle, true, status);
+}
+
+std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,
+                        std::size_t& count) {
+    count = 0;
+    if (file.Handle < 0) return FileNotOpen;
+    for (;;) {
+        const long got = SysRead(file.Handle, into, capacity);
+        if (got >= 0) {
+            count = static_cast<std::size_t>(got);
+            return 0;
+        }
+        if (errno != EINTR) return ErrorNumberFor(errno, FileAction::Read, "");
+    }
+}
+
+void WriteText(TextFile& file, std::string_view text) {
+    if (file.PendingError != 0) return;
+    if (file.Handle < 0 || !file.Writing) {
+        file.PendingError = FileNotOpen;
+        return;
+    }
+    while (!text.empty()) {
+        const std::size_t room = WriteBufferSize - file.Held;
+        const std::size_t taken = text.size() < room ? text.size() : room;
+        std::memcpy(file.Buffer + file.Held, text.data(), taken);
+        file.Held = static_cast<std::uint16_t>(file.Held + taken);
+        text.remove_prefix(taken);
+        if (file.Held == WriteBufferSize) {
+            file.PendingError = Flush(file);
+            if (file.PendingError != 0) return;
+        }
+    }
+}
+
+std::uint16_t EndLine(TextFile& file) {
+    WriteText(file, "\r\n");
+    if (file.PendingError == 0 && file.IsDevice) file.PendingError = Flush(file);
+    const std::uint16_t error = file.PendingError;
+    file.PendingError = 0;
+    return error;
+}
+
+std::uint16_t CloseText(TextFile& file) {
+    if (file.Handle < 0) return FileNotOpen;
+    if (file.Writing) {
+        const std::uint16_t error = Flush(file);
+        if (error != 0) return error;
+    }
+    const int handle = file.Handle;
+    Forget(file);
+    if (SysClose(handle) != 0 && errno != EINTR)
+        return ErrorNumberFor(errno, FileAction::Close, "");
+    return 0;
+}
+
+#if MOXTRU_FAULT_SEAM
+const SystemCalls& RealSystemCalls() { return Real; }
+void UseSystemCalls(const SystemCalls& calls) { Calls = calls; }
+#endif
+
+} // namespace host

@@ -1,0 +1,124 @@
+// The POSIX host: the only part of the program that talks to the operating
+// system. Everything above it sees plain values and DOS-style error numbers.
+#pragma once
+
+#include "calendar/calendar.h"
+#include "casefold/casefold.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+namespace host {
+
+// ---- Error numbers, as the run-time error report prints them ----------------
+
+inline constexpr std::uint16_t FileNotFound = 2;
+inline constexpr std::uint16_t PathNotFound = 3;
+inline constexpr std::uint16_t TooManyOpenFiles = 4;
+inline constexpr std::uint16_t AccessDenied = 5;
+inline constexpr std::uint16_t DiskFull = 101;
+inline constexpr std::uint16_t FileNotOpen = 103;
+inline constexpr std::uint16_t WriteProtected = 150;
+inline constexpr std::uint16_t DriveNotReady = 152;
+inline constexpr std::uint16_t GeneralFailure = 162;
+
+// What was being done when errno was set; the same errno means different
+// things when opening, creating or writing.
+enum class FileAction : std::uint8_t { Open, Create, Read, Write, Close };
+
+// errno into the error number; name is the file's name, needed to tell a
+// missing file (2) from a missing directory (3).
+[[nodiscard]] std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name);
+
+// ---- Command line ---------------------------------------------------------
+
+// The argument vector's elements after the program name, used whole.
+struct Arguments {
+    int Count = 0;
+    const char* const* Words = nullptr;
+};
+
+// Argument n (from 1); absent or empty gives the empty view, which is missing.
+[[nodiscard]] std::string_view ArgumentWord(const Arguments& arguments, int n);
+
+// ---- Text files -----------------------------------------------------------
+
+// Text written to a file is held here and handed to the system when these
+// 128 bytes are full and at close; for a character device also at every line
+// end. What a failure leaves on disk depends on this size.
+inline constexpr std::size_t WriteBufferSize = 128;
+
+struct TextFile {
+    int Handle = -1;
+    bool Writing = false;
+    bool IsDevice = false;
+    // The first failure of the line being written; later pieces write nothing.
+    std::uint16_t PendingError = 0;
+    std::uint16_t Held = 0;
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    char Buffer[WriteBufferSize] = {};
+};
+
+// Each returns 0 or the error number.
+[[nodiscard]] std::uint16_t OpenForReading(TextFile& file, const char* name);
+// Creates or empties the file. Refuses with 5, emptying nothing, when the
+// name denotes the very file that heldOpen has open.
+[[nodiscard]] std::uint16_t CreateText(TextFile& file, const char* name,
+                                       const TextFile& heldOpen);
+[[nodiscard]] std::uint16_t OpenForAppending(TextFile& file, const char* name);
+// Reads up to capacity bytes; count 0 means the end of the file.
+[[nodiscard]] std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,
+                                      std::size_t& count);
+// Writing a line: pieces, then EndLine, whose result tells how the line went.
+void WriteText(TextFile& file, std::string_view text);
+[[nodiscard]] std::uint16_t EndLine(TextFile& file);
+// Hands over what is held, then closes; 103 when the file is not open.
+[[nodiscard]] std::uint16_t CloseText(TextFile& file);
+
+// ---- Services a test can replace ------------------------------------------
+
+struct Services {
+    void (*ClearScreen)();
+    // One screen line made of the pieces, ended with a line feed.
+    void (*WriteScreenLine)(std::initializer_list<std::string_view> pieces);
+    void (*Pause)(std::uint32_t milliseconds);
+    TodayReader Today;
+    CaseMapRoutine (*CountryCaseMap)();
+    // Both end the process and never return.
+    void (*EndProcess)(int status);
+    void (*RuntimeError)(std::uint16_t number, std::uint32_t location);
+};
+
+// The real ones: the screen is standard error, cleared and paused only when
+// it is a terminal; today is the local date; the run-time error report goes
+// to standard output and ends the process at once, flushing and closing none
+// of the program's files.
+[[nodiscard]] const Services& PosixServices();
+
+void ClearScreen();
+void WriteScreenLine(std::initializer_list<std::string_view> pieces);
+void Pause(std::uint32_t milliseconds);
+[[nodiscard]] SystemDate LocalToday();
+// The locale's upper case for 128..165, or none under C or POSIX.
+[[nodiscard]] CaseMapRoutine CountryCaseMap();
+[[noreturn]] void EndProcess(int status);
+[[noreturn]] void RuntimeError(std::uint16_t number, std::uint32_t location);
+
+#if MOXTRU_FAULT_SEAM
+// Test-only: every system call on a file goes through this table, so a test
+// can make any one of them fail. Absent from the shipped program.
+struct SystemCalls {
+    int (*Open)(const char* name, int flags, unsigned mode);
+    long (*Read)(int handle, void* into, std::size_t count);
+    long (*Write)(int handle, const void* from, std::size_t count);
+    int (*Close)(int handle);
+    int (*Ftruncate)(int handle, long length);
+};
+[[nodiscard]] const SystemCalls& RealSystemCalls();
+void UseSystemCalls(const SystemCalls& calls);
+#endif
+
+} // namespace host

@@ -1,0 +1,92 @@
+#include "driver/driver.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+using testing_support::FakeHost;
+using testing_support::FakeRun;
+using testing_support::RunEnded;
+using testing_support::Sandbox;
+
+int WritesLeft = 0;
+long WriteThenFail(int handle, const void* from, std::size_t count) {
+    if (WritesLeft-- > 0) return host::RealSystemCalls().Write(handle, from, count);
+    errno = ENOSPC;
+    return -1;
+}
+
+// A log of the wanted day with enough rows for many 128-byte blocks.
+std::string LongLog() {
+    std::string log;
+    for (int i = 0; i < 40; ++i)
+        log += "261222 1405 D/L FILE" + std::to_string(1000 + i) + ".ZIP Caller Number " +
+               std::to_string(i) + "\r\n";
+    return log;
+}
+
+TEST(ReportFailure, TheReportHoldsExactlyTheWholeBlocksHandedOver) {
+    // The header block takes 351 bytes and each row 80, so the first two
+    // blocks fill in header lines 3 and 5 and the later ones in rows.
+    struct Case {
+        unsigned Blocks;
+        std::string_view Failure;
+    };
+    for (const auto& [blocks, expected] :
+         {Case{0, "Runtime error 101 at 0003:0023."}, Case{1, "Runtime error 101 at 0003:0025."},
+          Case{2, "Runtime error 101 at 0003:0030."}, Case{20, "Runtime error 101 at 0003:0030."}}) {
+        const Sandbox box;
+        box.Write("activity.log", LongLog());
+        const std::string log = box.PathOf("activity.log");
+        const std::string report = box.PathOf("report.txt");
+        const char* words[] = {log.c_str(), report.c_str(), "0"};
+        std::uint8_t buffer[64];
+        RunState run = FakeRun(buffer);
+        run.Args = {3, words};
+        FakeHost::Reset();
+
+        host::SystemCalls calls = host::RealSystemCalls();
+        calls.Write = WriteThenFail;
+        WritesLeft = static_cast<int>(blocks);
+        host::UseSystemCalls(calls);
+        std::string failure;
+        try {
+            ProcessActivityLog(run);
+            FinishReport(run);
+        } catch (const RunEnded& ended) {
+            failure = ended.Report;
+            EXPECT_EQ(ended.Status, 101);
+        }
+        host::UseSystemCalls(host::RealSystemCalls());
+
+        EXPECT_EQ(failure, expected);
+        EXPECT_EQ(box.Read("report.txt").size(), blocks * host::WriteBufferSize);
+        EXPECT_EQ(box.Read("activity.log"), LongLog());
+        EXPECT_EQ(FakeHost::Screen.find("finished"), std::string::npos);
+    }
+}
+
+TEST(ReportRows, ColourStepCyclesOverOrdinaryRowsOnly) {
+    const Sandbox box;
+    std::uint8_t buffer[16];
+    RunState run = FakeRun(buffer);
+    ASSERT_EQ(host::CreateText(run.ActivityReport, box.PathOf("r").c_str(), host::TextFile{}), 0);
+    ActivityRecord ordinary = ParseActivityLine(Text("931104 1423 D/L SAMPLE.ZIP   Night Owl"));
+    ActivityRecord upload = ParseActivityLine(Text("931104 1423 U/L SAMPLE.ZIP   Night Owl"));
+    for (ActivityRecord* record : {&ordinary, &upload})
+        while (record->Caller.Size() < CallerWidth) record->Caller.Append(' ');
+    std::vector<int> steps;
+    for (int i = 0; i < 11; ++i) {
+        WriteEventRow(run, i == 4 ? upload : ordinary);
+        steps.push_back(run.ColourStep);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{2, 3, 4, 5, 5, 6, 7, 8, 9, 1, 2}));
+    EXPECT_EQ(host::CloseText(run.ActivityReport), 0);
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// The run sequence end to end: the built program in a fresh directory, its
+// status, screen, standard output and every file it leaves.
+#include "tests/support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using testing_support::CrLfLines;
+using testing_support::Outcome;
+using testing_support::RunMoxtru;
+using testing_support::RunOptions;
+using testing_support::Sandbox;
+using testing_support::ScreenLines;
+
+const std::string BlockA = ScreenLines({"You must insert a Path and Filename to read", "Please try again!"});
+const std::string BlockB =
+    ScreenLines({"You must insert a Path and Filename to write to", "Please try again!"});
+const std::string BlockC = ScreenLines(
+    {"You must include a number of days to be included in file.", "Please try again!"});
+const std::string Log = "261222 1405 U/L SAMPLE.ZIP   Night Owl\r\n";
+
+std::string MissingLogScreen(const std::string& log) {
+    return ScreenLines({"Program Can't Locate " + log, "Please Check And Try Again", ""});
+}
+std::string MissingLogNote(const std::string& log) {
+    return CrLfLines({"Program Can't Locate " + log, "Please Check And Try Again"});
+}
+
+void ExpectOutcome(const Outcome& outcome, int status, const std::string& screen,
+                   const std::string& out = "") {
+    EXPECT_EQ(outcome.Status, status);
+    EXPECT_EQ(outcome.Err, screen);
+    EXPECT_EQ(outcome.Out, out);
+}
+
+TEST(RunSequence, NoArgumentsShowBlockAAndTouchNothing) {
+    const Sandbox box;
+    ExpectOutcome(RunMoxtru(box, {}), 2, BlockA);
+    ExpectOutcome(RunMoxtru(box, {"", "report", "1"}), 2, BlockA);
+    EXPECT_TRUE(box.Names().empty());
+}
+
+TEST(RunSequence, MissingSecondOrThirdArgumentShowsItsBlockAndLeavesTheLogAsItWas) {
+    const Sandbox box;
+    box.Write("activity.log", Log);
+    ExpectOutcome(RunMoxtru(box, {"activity.log"}), 2, BlockB);
+    ExpectOutcome(RunMoxtru(box, {"activity.log", ""}), 2, BlockB);
+    ExpectOutcome(RunMoxtru(box, {"activity.log", "report.txt"}), 2, BlockC);
+    ExpectOutcome(RunMoxtru(box, {"activity.log", "report.txt", ""}), 2, BlockC);
+    EXPECT_EQ(box.Names(), std::vector<std::string>{"activity.log"});
+    EXPECT_EQ(box.Read("activity.log"), Log);
+}
+
+TEST(RunSequence, AMissingLogLeavesTheErrorNoteEvenWhenLaterArgumentsAreMissing) {
+    const Sandbox box;
+    ExpectOutcome(RunMoxtru(box, {"a-rather-long-name.log"}), 2,
+                  MissingLogScreen("a-rather-long-name.log"));
+    EXPECT_EQ(box.Read("MOXTRU.Err"), MissingLogNote("a-rather-long-name.log"));
+    // A second run replaces the note; it never grows.
+    ExpectOutcome(RunMoxtru(box, {"short.log", "report.txt", "3"}), 2,
+                  MissingLogScreen("short.log"));
+    EXPECT_EQ(box.Read("MOXTRU.Err"), MissingLogNote("short.log"));
+    EXPECT_EQ(box.Names(), std::vector<std::string>{"MOXTRU.Err"});
+}
+
+TEST(RunSequence, NamesAreUsedWholeBlanksAndLengthIncluded) {
+    const Sandbox box;
+    const std::string spaced = "my activity log.txt";
+    const std::string longName = std::string(120, 'n') + ".log";
+    ExpectOutcome(RunMoxtru(box, {spaced, "r", "0"}), 2, MissingLogScreen(spaced));
+    EXPECT_EQ(box.Read("MOXTRU.Err"), MissingLogNote(spaced));
+    ExpectOutcome(RunMoxtru(box, {longName, "r", "0"}), 2, MissingLogScreen(longName));
+    EXPECT_EQ(box.Read("MOXTRU.Err"), MissingLogNote(longName));
+
+    // The same names, present: the whole name is opened and shown.
+    for (const std::string& name : {spaced, longName}) {
+        box.Write(name, Log);
+        const Outcome run = RunMoxtru(box, {name, "report.txt", "0", "a fourth is ignored"},
+                                      {.Today = "2026-12-22"});
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err.substr(0, run.Err.find('\n')), "MOXTRU V1.2b is now processing " + name);
+        EXPECT_TRUE(box.Exists("report.txt"));
+    }
+}
+
+TEST(RunSequence, ALogInAMissingDirectoryFailsAtTheOpenWithoutANote) {
+    const Sandbox box;
+    ExpectOutcome(RunMoxtru(box, {"nowhere/activity.log"}), 2, BlockB);
+    ExpectOutcome(RunMoxtru(box, {"nowhere/activity.log", "report.txt", "1"}), 3, "",
+                  "Runtime error 003 at 0001:0030.\n");
+    EXPECT_TRUE(box.Names().empty());
+}
+
+TEST(RunSequence, ALogThatIsADirectoryFailsAtTheOpenUnlessABlockComesFirst) {
+    const Sandbox box;
+    std::filesystem::create_directory(box.Dir() / "logs");
+    ExpectOutcome(RunMoxtru(box, {"logs"}), 2, BlockB);
+    ExpectOutcome(RunMoxtru(box, {"logs", "report.txt"}), 2, BlockC);
+    ExpectOutcome(RunMoxtru(box, {"logs", "report.txt", "1"}), 5, "",
+                  "Runtime error 005 at 0001:0030.\n");
+    EXPECT_EQ(box.Names(), std::vector<std::string>{"logs"});
+}
+
+TEST(RunSequence, AnErrorNoteThatCannotBeCreatedEndsTheRunAfterTheTwoLines) {
+    const Sandbox box;
+    std::filesystem::create_directory(box.Dir() / "locked");
+    ::chmod((box.Dir() / "locked").c_str(), 0555);
+    const Outcome run = RunMoxtru(box, {"missing.log", "r", "1"},
+                                  {.WorkDir = "locked", .AsNobody = true});
+    ExpectOutcome(run, 5, ScreenLines({"Program Can't Locate missing.log", "Please Check And Try Again"}),
+                  "Runtime error 005 at 0001:0020.\n");
+    EXPECT_EQ(box.Names(), std::vector<std::string>{"locked"});
+}
+
+TEST(RunSequence, OnATerminalEachBlockStartsOnAClearedScreenAndTheBannerIsHeld) {
+    const Sandbox box;
+    const std::string clear = "\x1b[H\x1b[2J";
+    const Outcome blockA = RunMoxtru(box, {}, {.OnTerminal = true});
+    EXPECT_EQ(blockA.Status, 2);
+    EXPECT_EQ(blockA.Out, clear + "You must insert a Path and Filename to read\r\nPlease try again!\r\n");
+    EXPECT_LT(blockA.Seconds, 0.5) << "only the banner is held";
+
+    box.Write("activity.log", Log);
+    const Outcome run =
+        RunMoxtru(box, {"activity.log", "report.txt", "0"}, {.Today = "2026-12-22", .OnTerminal = true});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out.substr(0, clear.size()), clear);
+    EXPECT_NE(run.Out.find("MOXTRU V1.2b is now processing activity.log\r\n"), std::string::npos);
+    EXPECT_GE(run.Seconds, 0.95);
+    EXPECT_LT(run.Seconds, 3.0);
+
+    // Off a terminal nothing waits and no escape byte reaches the screen.
+    const Outcome redirected = RunMoxtru(box, {"activity.log", "report.txt", "0"}, {.Today = "2026-12-22"});
+    EXPECT_EQ(redirected.Err.find('\x1b'), std::string::npos);
+    EXPECT_LT(redirected.Seconds, 0.5);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "host/host.h"
+#include "tests/support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+using testing_support::Sandbox;
+
+TEST(ErrorNumbers, FollowTheHostTable) {
+    struct Case {
+        int Error;
+        host::FileAction Action;
+        std::uint16_t Number;
+    };
+    using A = host::FileAction;
+    for (const Case& c : {Case{ENOTDIR, A::Open, 3}, Case{ENAMETOOLONG, A::Create, 3},
+                          Case{ELOOP, A::Open, 3}, Case{EMFILE, A::Open, 4},
+                          Case{ENFILE, A::Create, 4}, Case{EACCES, A::Open, 5},
+                          Case{EPERM, A::Create, 5}, Case{EISDIR, A::Create, 5},
+                          Case{ETXTBSY, A::Create, 5}, Case{EBUSY, A::Open, 5},
+                          Case{ENOSPC, A::Create, 5}, Case{EDQUOT, A::Create, 5},
+                          Case{ENOSPC, A::Write, 101}, Case{EDQUOT, A::Write, 101},
+                          Case{EFBIG, A::Write, 101}, Case{EROFS, A::Create, 150},
+                          Case{ENXIO, A::Open, 152}, Case{ENODEV, A::Open, 152},
+                          Case{EIO, A::Read, 162}, Case{EIO, A::Write, 162},
+                          Case{EINVAL, A::Close, 162}})
+        EXPECT_EQ(host::ErrorNumberFor(c.Error, c.Action, "x"), c.Number) << c.Error;
+}
+
+TEST(ErrorNumbers, AMissingFileIsTwoAndAMissingDirectoryThree) {
+    const Sandbox box;
+    host::TextFile file;
+    EXPECT_EQ(host::OpenForReading(file, box.PathOf("absent.log").c_str()), 2);
+    EXPECT_EQ(host::OpenForReading(file, box.PathOf("no/such/dir/absent.log").c_str()), 3);
+    EXPECT_EQ(host::OpenForReading(file, "/no-such-dir-at-all/absent.log"), 3);
+    box.Write("plain", "x");
+    EXPECT_EQ(host::OpenForReading(file, box.PathOf("plain/below").c_str()), 3);
+    const std::string tooLong(5000, 'a');
+    EXPECT_EQ(host::CreateText(file, tooLong.c_str(), host::TextFile{}), 3);
+}
+
+TEST(TextFiles, ADirectoryIsRefusedEitherWay) {
+    const Sandbox box;
+    host::TextFile file;
+    EXPECT_EQ(host::OpenForReading(file, box.Dir().c_str()), 5);
+    EXPECT_EQ(host::CreateText(file, box.Dir().c_str(), host::TextFile{}), 5);
+    EXPECT_EQ(host::OpenForAppending(file, box.Dir().c_str()), 5);
+    EXPECT_EQ(file.Handle, -1);
+}
+
+TEST(TextFiles, CreatingAFileHeldOpenIsRefusedAndEmptiesNothing) {
+    const Sandbox box;
+    box.Write("activity.log", "930922 line\r\n");
+    host::TextFile log;
+    ASSERT_EQ(host::OpenForReading(log, box.PathOf("activity.log").c_str()), 0);
+    host::TextFile report;
+    EXPECT_EQ(host::CreateText(report, box.PathOf("activity.log").c_str(), log), 5);
+    EXPECT_EQ(host::CreateText(report, (box.Dir() / "." / "activity.log").c_str(), log), 5);
+    EXPECT_EQ(box.Read("activity.log"), "930922 line\r\n");
+    EXPECT_EQ(host::CloseText(log), 0);
+}
+
+TEST(TextFiles, TextReachesTheDiskInWholeBuffersAndAtClose) {
+    const Sandbox box;
+    box.Write("report", "an older and longer report");
+    host::TextFile file;
+    ASSERT_EQ(host::CreateText(file, box.PathOf("report").c_str(), host::TextFile{}), 0);
+    EXPECT_EQ(box.Read("report"), "");
+    const std::string piece(100, 'a');
+    host::WriteText(file, piece);
+    EXPECT_EQ(host::EndLine(file), 0);
+    EXPECT_EQ(box.Read("report"), "") << "a line end does not push text to a disk file";
+    host::WriteText(file, piece);
+    EXPECT_EQ(host::EndLine(file), 0);
+    EXPECT_EQ(box.Read("report").size(), host::WriteBufferSize);
+    EXPECT_EQ(host::CloseText(file), 0);
+    EXPECT_EQ(box.Read("report"), piece + "\r\n" + piece + "\r\n");
+    EXPECT_EQ(host::CloseText(file), 103);
+}
+
+TEST(TextFiles, AppendingWritesAfterWhatIsThere) {
+    const Sandbox box;
+    box.Write("report", "kept\r\n");
+    host::TextFile file;
+    ASSERT_EQ(host::OpenForAppending(file, box.PathOf("report").c_str()), 0);
+    host::WriteText(file, "added");
+    EXPECT_EQ(host::EndLine(file), 0);
+    EXPECT_EQ(host::CloseText(file), 0);
+    EXPECT_EQ(box.Read("report"), "kept\r\nadded\r\n");
+}
+
+TEST(TextFiles, ACharacterDeviceGetsEveryLineAtItsEnd) {
+    host::TextFile full;
+    ASSERT_EQ(host::CreateText(full, "/dev/full", host::TextFile{}), 0);
+    EXPECT_TRUE(full.IsDevice);
+    host::WriteText(full, "short");
+    EXPECT_EQ(host::EndLine(full), 101);
+    host::TextFile null;
+    ASSERT_EQ(host::OpenForAppending(null, "/dev/null"), 0);
+    host::WriteText(null, "line");
+    EXPECT_EQ(host::EndLine(null), 0);
+    EXPECT_EQ(null.Held, 0);
+    EXPECT_EQ(host::CloseText(null), 0);
+}
+
+// ---- The fault seam ---------------------------------------------------------
+
+long ShortWrite(int handle, const void* from, std::size_t count) {
+    return host::RealSystemCalls().Write(handle, from, count / 2);
+}
+long FailingWrite(int, const void*, std::size_t) {
+    errno = EIO;
+    return -1;
+}
+
+TEST(TextFiles, AShortWriteIsAFullDiskAndKeepsWhatWasTaken) {
+    const Sandbox box;
+    host::TextFile file;
+    ASSERT_EQ(host::CreateText(file, box.PathOf("report").c_str(), host::TextFile{}), 0);
+    host::SystemCalls calls = host::RealSystemCalls();
+    calls.Write = ShortWrite;
+    host::UseSystemCalls(calls);
+    host::WriteText(file, std::string(130, 'b'));
+    host::WriteText(file, "after the failure nothing more is written");
+    const std::uint16_t result = host::EndLine(file);
+    host::UseSystemCalls(host::RealSystemCalls());
+    EXPECT_EQ(result, 101);
+    EXPECT_EQ(box.Read("report"), std::string(64, 'b'));
+
+    calls.Write = FailingWrite;
+    host::UseSystemCalls(calls);
+    host::WriteText(file, std::string(128, 'c'));
+    const std::uint16_t failed = host::EndLine(file);
+    host::UseSystemCalls(host::RealSystemCalls());
+    EXPECT_EQ(failed, 162);
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+// Runs the built program in a fresh temporary directory and keeps what it
+// printed, for checks of status, screen, standard output and files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+class Sandbox {
+  public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& Dir() const { return Root; }
+    [[nodiscard]] std::string PathOf(std::string_view name) const;
+    void Write(std::string_view name, std::string_view bytes) const;
+    [[nodiscard]] std::string Read(std::string_view name) const;
+    [[nodiscard]] bool Exists(std::string_view name) const;
+    // Every name below the directory, relative and sorted.
+    [[nodiscard]] std::vector<std::string> Names() const;
+
+  private:
+    std::filesystem::path Root;
+};
+
+struct RunOptions {
+    std::string Today;          // YYYY-MM-DD fixed by the time-faking preload; empty: real today
+    std::string WorkDir;        // relative to the sandbox; empty: the sandbox itself
+    bool AsNobody = false;      // drop to an unprivileged user, so permissions hold
+    bool OnTerminal = false;    // all three standard streams on a pseudo-terminal
+    std::vector<std::string> ExtraEnvironment;
+};
+
+struct Outcome {
+    int Status = -1;
+    std::string Out;  // standard output (on a terminal: everything the terminal showed)
+    std::string Err;  // standard error
+    double Seconds = 0;
+};
+
+Outcome RunMoxtru(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                  const RunOptions& options = {});
+
+// The bytes of a CR LF text made of these lines, with a line end after each.
+std::string CrLfLines(const std::vector<std::string>& lines);
+// The screen text of these lines, each ended with a line feed.
+std::string ScreenLines(const std::vector<std::string>& lines);
+
+} // namespace testing_support
