@@ -10,7 +10,9 @@ constexpr std::int16_t LastYear = 2078;
 constexpr DaySerial LastFebruary1900 = 58; // 28 February 1900
 constexpr DaySerial LastJanuary1900 = 30;  // 31 January 1900
 
-constexpr std::int16_t I16(int value) { return static_cast<std::int16_t>(value); }
+constexpr std::int16_t I16(int value) {
+    return static_cast<std::int16_t>(value);
+}
 } // namespace
 
 std::int16_t ExpandYear(std::int16_t year) {
@@ -31,10 +33,23 @@ bool LeapYear(std::int16_t year) {
 std::int16_t MonthLength(std::int16_t month, std::int16_t year) {
     year = ExpandYear(year);
     switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12: return 31;
-    case 4: case 6: case 9: case 11: return 30;
-    case 2: return LeapYear(year) ? 29 : 28;
-    default: return 0;
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
+        return 31;
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+        return 30;
+    case 2:
+        return LeapYear(year) ? 29 : 28;
+    default:
+        return 0;
     }
 }
 
@@ -52,8 +67,7 @@ DaySerial PackDate(std::int16_t day, std::int16_t month, std::int16_t year) {
     const std::int32_t shiftedMonth = month >= 3 ? month - 3 : month + 9;
     const std::int32_t shiftedYear = month >= 3 ? year - 1900 : year - 1901;
     // 1461 days in four years; (153 m' + 2) / 5 days before month m'.
-    const std::int32_t serial =
-        (1461 * shiftedYear) / 4 + (153 * shiftedMonth + 2) / 5 + day + 58;
+    const std::int32_t serial = (1461 * shiftedYear) / 4 + (153 * shiftedMonth + 2) / 5 + day + 58;
     return static_cast<DaySerial>(serial);
 }
 
@@ -79,8 +93,7 @@ CalendarDate UnpackDate(DaySerial serial) {
     return {day, month, I16(1900 + shiftedYear)};
 }
 
-DaySerial ShiftDate(DaySerial serial, std::int16_t days, std::int16_t months,
-                    std::int16_t years) {
+DaySerial ShiftDate(DaySerial serial, std::int16_t days, std::int16_t months, std::int16_t years) {
     CalendarDate date = UnpackDate(serial);
     // Month and year steps work on day 28, which every month has; the days
     // above it are added back afterwards and may run into the next month.

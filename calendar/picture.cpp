@@ -8,8 +8,8 @@ const std::array<std::string_view, 12> MonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 
-const std::array<std::string_view, 7> DayNames = {
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const std::array<std::string_view, 7> DayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                  "Thursday", "Friday", "Saturday"};
 
 namespace {
 constexpr std::size_t FieldWidth = Picture::Capacity;
@@ -113,8 +113,7 @@ Picture RenderDate(const Picture& picture, DaySerial serial) {
     return work;
 }
 
-Picture RenderDMY(const Picture& picture, std::int16_t day, std::int16_t month,
-                  std::int16_t year) {
+Picture RenderDMY(const Picture& picture, std::int16_t day, std::int16_t month, std::int16_t year) {
     Picture work = picture;
     year = ExpandYear(year);
     const Weekday weekday = WeekdayOfDMY(day, month, year);

@@ -7,9 +7,12 @@ namespace {
 
 int DigitValue(char ch, unsigned base) {
     unsigned value = 99;
-    if (ch >= '0' && ch <= '9') value = static_cast<unsigned>(ch - '0');
-    else if (ch >= 'a' && ch <= 'f') value = static_cast<unsigned>(ch - 'a' + 10);
-    else if (ch >= 'A' && ch <= 'F') value = static_cast<unsigned>(ch - 'A' + 10);
+    if (ch >= '0' && ch <= '9')
+        value = static_cast<unsigned>(ch - '0');
+    else if (ch >= 'a' && ch <= 'f')
+        value = static_cast<unsigned>(ch - 'a' + 10);
+    else if (ch >= 'A' && ch <= 'F')
+        value = static_cast<unsigned>(ch - 'A' + 10);
     return value < base ? static_cast<int>(value) : -1;
 }
 

@@ -20,7 +20,7 @@ inline constexpr char ErrorNoteName[] = "MOXTRU.Err";
 inline constexpr std::size_t CallerWidth = 20;
 inline constexpr std::uint32_t BannerPause = 1000; // milliseconds
 // The log is read through this buffer; no result depends on its size.
-inline constexpr std::size_t LogBufferSize = 64 * 1024;
+inline constexpr std::size_t LogBufferSize = std::size_t{64} * 1024;
 
 // ---- Exit statuses --------------------------------------------------------
 
@@ -55,12 +55,12 @@ enum class Site : std::uint32_t {
 // ---- The activity log -------------------------------------------------------
 
 struct ActivityRecord {
-    Text DateKey;               // columns 1-6
-    BoundedString<8> RowDate;   // mm-dd-yy from columns 3-4, 5-6, 1-2
-    BoundedString<5> RowTime;   // hh:mm from columns 8-9, 10-11
-    Text Activity;              // columns 13-15
-    BoundedString<12> RowFile;  // columns 17-28
-    Text Caller;                // column 30 to the end
+    Text DateKey;              // columns 1-6
+    BoundedString<8> RowDate;  // mm-dd-yy from columns 3-4, 5-6, 1-2
+    BoundedString<5> RowTime;  // hh:mm from columns 8-9, 10-11
+    Text Activity;             // columns 13-15
+    BoundedString<12> RowFile; // columns 17-28
+    Text Caller;               // column 30 to the end
 };
 
 // One forward pass through a fixed buffer: bytes Next..Filled are unread.

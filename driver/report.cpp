@@ -61,7 +61,9 @@ std::string_view ColourCode(std::int16_t colourStep) {
     return "\\mg ";
 }
 
-const char* ReportName(const RunState& run) { return host::ArgumentWord(run.Args, 2).data(); }
+const char* ReportName(const RunState& run) {
+    return host::ArgumentWord(run.Args, 2).data();
+}
 
 } // namespace
 
@@ -84,8 +86,14 @@ void WriteHeaderBlock(RunState& run, const BoundedString<8>& date) {
               Following(line1, 2));
     const LayoutLine shading = LayoutLine() << "\\lg " << Repeat{Shade, 4};
     WriteLine(run,
-              {Blanks.substr(0, 18), {&Vertical, 1}, shading.View(), "\\wh FILE ACTIVITY SINCE ",
-               date.View(), shading.View(), "\\ye ", {&Vertical, 1}},
+              {Blanks.substr(0, 18),
+               {&Vertical, 1},
+               shading.View(),
+               "\\wh FILE ACTIVITY SINCE ",
+               date.View(),
+               shading.View(),
+               "\\ye ",
+               {&Vertical, 1}},
               Following(line1, 3));
     WriteLine(run,
               {(LayoutLine() << Repeat{' ', 18} << BottomLeft << Repeat{Horizontal, 40}
@@ -111,7 +119,8 @@ void WriteEventRow(RunState& run, const ActivityRecord& record) {
                upload ? "\\ye\\bi      " : Blanks.substr(0, 6),
                upload ? "U/L" : record.Activity.View(), "\\no"},
               Site::WriteEventRow);
-    if (!upload) run.ColourStep = static_cast<std::int16_t>(run.ColourStep == 9 ? 1 : run.ColourStep + 1);
+    if (!upload)
+        run.ColourStep = static_cast<std::int16_t>(run.ColourStep == 9 ? 1 : run.ColourStep + 1);
 }
 
 void WriteReportRows(RunState& run) {

@@ -6,11 +6,15 @@
 
 namespace {
 
-std::string_view Argument(const RunState& run, int n) { return host::ArgumentWord(run.Args, n); }
+std::string_view Argument(const RunState& run, int n) {
+    return host::ArgumentWord(run.Args, n);
+}
 
 // Argument views reach to the end of their argument-vector element, so
 // their data is a whole, terminated name.
-const char* FileName(const RunState& run, int n) { return Argument(run, n).data(); }
+const char* FileName(const RunState& run, int n) {
+    return Argument(run, n).data();
+}
 
 [[noreturn]] void ShowBlockAndEnd(RunState& run, std::string_view first) {
     run.Host->ClearScreen();
@@ -19,8 +23,8 @@ const char* FileName(const RunState& run, int n) { return Argument(run, n).data(
     EndRun(run, StatusOperatorError);
 }
 
-void WriteNoteLine(RunState& run, host::TextFile& note, std::initializer_list<std::string_view> pieces,
-                   Site site) {
+void WriteNoteLine(RunState& run, host::TextFile& note,
+                   std::initializer_list<std::string_view> pieces, Site site) {
     for (const std::string_view piece : pieces) host::WriteText(note, piece);
     Check(run, host::EndLine(note), site);
 }
@@ -63,7 +67,8 @@ void CheckLogExists(RunState& run) {
 void ProcessActivityLog(RunState& run) {
     run.HeaderWritten = false;
     run.ColourStep = 1;
-    if (Argument(run, 1).empty()) ShowBlockAndEnd(run, "You must insert a Path and Filename to read");
+    if (Argument(run, 1).empty())
+        ShowBlockAndEnd(run, "You must insert a Path and Filename to read");
     CheckLogExists(run);
     if (Argument(run, 2).empty())
         ShowBlockAndEnd(run, "You must insert a Path and Filename to write to");

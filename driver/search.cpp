@@ -31,8 +31,7 @@ void ReportNoMatch(RunState& run) {
     screen.WriteScreenLine({""});
     screen.WriteScreenLine(
         {"This error occurs when 1. You have entered a number beyond the dates in "});
-    screen.WriteScreenLine(
-        {"your \"", log, "\" file. or 2. You did not have any file activity"});
+    screen.WriteScreenLine({"your \"", log, "\" file. or 2. You did not have any file activity"});
     screen.WriteScreenLine(
         {"for that date in which case the program will NOT create a new output file."});
     EndRun(run, StatusNoMatch);

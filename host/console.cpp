@@ -11,7 +11,9 @@ namespace {
 
 constexpr int ScreenHandle = STDERR_FILENO;
 
-bool ScreenIsTerminal() { return ::isatty(ScreenHandle) == 1; }
+bool ScreenIsTerminal() {
+    return ::isatty(ScreenHandle) == 1;
+}
 
 // A screen that cannot be written to is no reason to stop the run.
 void WriteAll(std::string_view text) {
@@ -45,8 +47,7 @@ void Pause(std::uint32_t milliseconds) {
     if (!ScreenIsTerminal()) return;
     timespec left{static_cast<time_t>(milliseconds / 1000),
                   static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
 } // namespace host

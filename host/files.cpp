@@ -25,21 +25,37 @@ const SystemCalls Real = {
 };
 SystemCalls Calls = Real;
 
-int SysOpen(const char* name, int flags, unsigned mode) { return Calls.Open(name, flags, mode); }
-long SysRead(int handle, void* into, std::size_t count) { return Calls.Read(handle, into, count); }
+int SysOpen(const char* name, int flags, unsigned mode) {
+    return Calls.Open(name, flags, mode);
+}
+long SysRead(int handle, void* into, std::size_t count) {
+    return Calls.Read(handle, into, count);
+}
 long SysWrite(int handle, const void* from, std::size_t count) {
     return Calls.Write(handle, from, count);
 }
-int SysClose(int handle) { return Calls.Close(handle); }
-int SysFtruncate(int handle, long length) { return Calls.Ftruncate(handle, length); }
+int SysClose(int handle) {
+    return Calls.Close(handle);
+}
+int SysFtruncate(int handle, long length) {
+    return Calls.Ftruncate(handle, length);
+}
 #else
-int SysOpen(const char* name, int flags, unsigned mode) { return ::open(name, flags, mode); }
-long SysRead(int handle, void* into, std::size_t count) { return ::read(handle, into, count); }
+int SysOpen(const char* name, int flags, unsigned mode) {
+    return ::open(name, flags, mode);
+}
+long SysRead(int handle, void* into, std::size_t count) {
+    return ::read(handle, into, count);
+}
 long SysWrite(int handle, const void* from, std::size_t count) {
     return ::write(handle, from, count);
 }
-int SysClose(int handle) { return ::close(handle); }
-int SysFtruncate(int handle, long length) { return ::ftruncate(handle, length); }
+int SysClose(int handle) {
+    return ::close(handle);
+}
+int SysFtruncate(int handle, long length) {
+    return ::ftruncate(handle, length);
+}
 #endif
 
 constexpr int CommonFlags = O_CLOEXEC | O_NOCTTY;
@@ -57,7 +73,9 @@ bool DirectoryPartExists(const char* name) {
     return ::stat(directory, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-void Forget(TextFile& file) { file = TextFile{}; }
+void Forget(TextFile& file) {
+    file = TextFile{};
+}
 
 std::uint16_t Adopt(TextFile& file, int handle, bool writing, const struct stat& status) {
     Forget(file);
@@ -95,20 +113,29 @@ std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name) {
     switch (error) {
     case ENOENT:
         return DirectoryPartExists(name) ? FileNotFound : PathNotFound;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
         return PathNotFound;
-    case EMFILE: case ENFILE:
+    case EMFILE:
+    case ENFILE:
         return TooManyOpenFiles;
-    case EACCES: case EPERM: case EISDIR: case ETXTBSY: case EBUSY:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
         return AccessDenied;
-    case ENOSPC: case EDQUOT:
+    case ENOSPC:
+    case EDQUOT:
         // A directory that cannot take one more name refuses access.
         return action == FileAction::Create ? AccessDenied : DiskFull;
     case EFBIG:
         return DiskFull;
     case EROFS:
         return WriteProtected;
-    case ENXIO: case ENODEV:
+    case ENXIO:
+    case ENODEV:
         return DriveNotReady;
     case EBADF:
         return FileNotOpen;
@@ -220,8 +247,12 @@ std::uint16_t CloseText(TextFile& file) {
 }
 
 #if MOXTRU_FAULT_SEAM
-const SystemCalls& RealSystemCalls() { return Real; }
-void UseSystemCalls(const SystemCalls& calls) { Calls = calls; }
+const SystemCalls& RealSystemCalls() {
+    return Real;
+}
+void UseSystemCalls(const SystemCalls& calls) {
+    Calls = calls;
+}
 #endif
 
 } // namespace host

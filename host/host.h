@@ -66,8 +66,7 @@ struct TextFile {
 [[nodiscard]] std::uint16_t OpenForReading(TextFile& file, const char* name);
 // Creates or empties the file. Refuses with 5, emptying nothing, when the
 // name denotes the very file that heldOpen has open.
-[[nodiscard]] std::uint16_t CreateText(TextFile& file, const char* name,
-                                       const TextFile& heldOpen);
+[[nodiscard]] std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldOpen);
 [[nodiscard]] std::uint16_t OpenForAppending(TextFile& file, const char* name);
 // Reads up to capacity bytes; count 0 means the end of the file.
 [[nodiscard]] std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,

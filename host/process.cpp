@@ -6,7 +6,9 @@
 
 namespace host {
 
-void EndProcess(int status) { std::exit(status); }
+void EndProcess(int status) {
+    std::exit(status);
+}
 
 void RuntimeError(std::uint16_t number, std::uint32_t location) {
     char line[48];
@@ -22,9 +24,9 @@ void RuntimeError(std::uint16_t number, std::uint32_t location) {
 }
 
 const Services& PosixServices() {
-    static const Services Posix = {ClearScreen, WriteScreenLine, Pause,       LocalToday,
-                                   CountryCaseMap, EndProcess,   RuntimeError};
-    return Posix;
+    static const Services posix = {ClearScreen,    WriteScreenLine, Pause,       LocalToday,
+                                   CountryCaseMap, EndProcess,      RuntimeError};
+    return posix;
 }
 
 } // namespace host

@@ -22,9 +22,12 @@ template <std::size_t N> class BoundedString {
     static constexpr std::size_t Capacity = N;
 
     constexpr BoundedString() = default;
-    constexpr BoundedString(std::string_view text) { Assign(text); } // NOLINT: texts convert
+    // Texts convert implicitly, as assignment does: the value is cut to fit.
+    // cppcheck-suppress noExplicitConstructor
+    constexpr BoundedString(std::string_view text) { Assign(text); } // NOLINT
     template <std::size_t M>
-    constexpr BoundedString(const BoundedString<M>& other) { // NOLINT: cut on assignment
+    // cppcheck-suppress noExplicitConstructor
+    constexpr BoundedString(const BoundedString<M>& other) { // NOLINT
         Assign(other.View());
     }
 

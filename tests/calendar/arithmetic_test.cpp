@@ -23,13 +23,13 @@ TEST(DaySerials, Landmarks) {
         DaySerial Serial;
         Weekday Day7;
     };
-    for (const Case& c : {Case{1, 1, 1900, 0, 1}, Case{31, 1, 1900, 30, 3},
-                          Case{1, 2, 1900, 31, 4}, Case{28, 2, 1900, 58, 3},
-                          Case{1, 3, 1900, 59, 4}, Case{1, 1, 1901, 365, 2},
-                          Case{29, 2, 1904, 1519, 1}, Case{1, 1, 1993, 33968, 5},
-                          Case{22, 9, 1993, 34232, 3}, Case{1, 1, 2000, 36524, 6},
-                          Case{29, 2, 2000, 36583, 2}, Case{31, 12, 2078, 65378, 6}}) {
-        EXPECT_EQ(Pack(c.Day, c.Month, c.Year), c.Serial) << c.Day << "." << c.Month << "." << c.Year;
+    for (const Case& c :
+         {Case{1, 1, 1900, 0, 1}, Case{31, 1, 1900, 30, 3}, Case{1, 2, 1900, 31, 4},
+          Case{28, 2, 1900, 58, 3}, Case{1, 3, 1900, 59, 4}, Case{1, 1, 1901, 365, 2},
+          Case{29, 2, 1904, 1519, 1}, Case{1, 1, 1993, 33968, 5}, Case{22, 9, 1993, 34232, 3},
+          Case{1, 1, 2000, 36524, 6}, Case{29, 2, 2000, 36583, 2}, Case{31, 12, 2078, 65378, 6}}) {
+        EXPECT_EQ(Pack(c.Day, c.Month, c.Year), c.Serial)
+            << c.Day << "." << c.Month << "." << c.Year;
         EXPECT_EQ(WeekdayOf(c.Serial), c.Day7) << c.Serial;
         const CalendarDate back = UnpackDate(c.Serial);
         EXPECT_EQ(back.Day, c.Day);
@@ -76,15 +76,13 @@ TEST(DaySerials, PackDateEdges) {
         int Day, Month, Year;
         DaySerial Serial;
     };
-    for (const Case& c : {Case{29, 2, 1900, BadDate}, Case{29, 2, 2000, 36583},
-                          Case{1, 1, 2079, BadDate}, Case{31, 12, 1899, BadDate},
-                          Case{31, 4, 1990, BadDate}, Case{0, 1, 1990, BadDate},
-                          Case{1, 13, 1990, BadDate}, Case{1, 0, 1990, BadDate},
-                          Case{-1, 1, 1990, BadDate},
-                          // two-digit years are 1900..1999
-                          Case{22, 9, 93, 34232}, Case{1, 1, 0, 0}, Case{29, 2, 0, BadDate},
-                          Case{29, 2, 4, 1519}, Case{1, 1, -5, BadDate},
-                          Case{1, 1, 99, Pack(1, 1, 1999)}, Case{1, 1, 100, BadDate}})
+    for (const Case& c :
+         {Case{29, 2, 1900, BadDate}, Case{29, 2, 2000, 36583}, Case{1, 1, 2079, BadDate},
+          Case{31, 12, 1899, BadDate}, Case{31, 4, 1990, BadDate}, Case{0, 1, 1990, BadDate},
+          Case{1, 13, 1990, BadDate}, Case{1, 0, 1990, BadDate}, Case{-1, 1, 1990, BadDate},
+          // two-digit years are 1900..1999
+          Case{22, 9, 93, 34232}, Case{1, 1, 0, 0}, Case{29, 2, 0, BadDate}, Case{29, 2, 4, 1519},
+          Case{1, 1, -5, BadDate}, Case{1, 1, 99, Pack(1, 1, 1999)}, Case{1, 1, 100, BadDate}})
         EXPECT_EQ(Pack(c.Day, c.Month, c.Year), c.Serial)
             << c.Day << "." << c.Month << "." << c.Year;
     EXPECT_EQ(WeekdayOfDMY(31, 2, 1993), NoWeekday);
@@ -98,9 +96,9 @@ TEST(DaySerials, LeapYearsAndMonthLengths) {
         int Year;
         bool Leap;
     };
-    for (const Leap& c : {Leap{1900, false}, Leap{2000, true}, Leap{1600, true},
-                          Leap{4000, false}, Leap{8000, false}, Leap{0, false}, Leap{4, true},
-                          Leap{96, true}, Leap{2100, false}, Leap{1993, false}, Leap{-4, true}})
+    for (const Leap& c : {Leap{1900, false}, Leap{2000, true}, Leap{1600, true}, Leap{4000, false},
+                          Leap{8000, false}, Leap{0, false}, Leap{4, true}, Leap{96, true},
+                          Leap{2100, false}, Leap{1993, false}, Leap{-4, true}})
         EXPECT_EQ(LeapYear(static_cast<std::int16_t>(c.Year)), c.Leap) << c.Year;
     struct Length {
         int Month, Year, Days;
@@ -108,9 +106,9 @@ TEST(DaySerials, LeapYearsAndMonthLengths) {
     for (const Length& c : {Length{2, 0, 28}, Length{2, 96, 29}, Length{2, 2000, 29},
                             Length{2, 1900, 28}, Length{0, 1990, 0}, Length{13, 1990, 0},
                             Length{1, 1990, 31}, Length{4, 1990, 30}, Length{12, 1990, 31}})
-        EXPECT_EQ(MonthLength(static_cast<std::int16_t>(c.Month),
-                              static_cast<std::int16_t>(c.Year)),
-                  c.Days)
+        EXPECT_EQ(
+            MonthLength(static_cast<std::int16_t>(c.Month), static_cast<std::int16_t>(c.Year)),
+            c.Days)
             << c.Month << "/" << c.Year;
     EXPECT_FALSE(DateIsValid(1, 1, 1899));
     EXPECT_TRUE(DateIsValid(31, 12, 78 + 2000));
@@ -157,7 +155,8 @@ TEST(ShiftDate, MonthsYearsAndDaysAsTheRulesGiveThem) {
              Case{34232, 0, 0, -1900, 34232},
          })
         EXPECT_EQ(ShiftDate(c.From, static_cast<std::int16_t>(c.Days),
-                            static_cast<std::int16_t>(c.Months), static_cast<std::int16_t>(c.Years)),
+                            static_cast<std::int16_t>(c.Months),
+                            static_cast<std::int16_t>(c.Years)),
                   c.To)
             << c.From << " " << c.Days << "d " << c.Months << "m " << c.Years << "y";
 }
@@ -171,7 +170,9 @@ TEST(ShiftDate, ByDaysAloneIsPlainAdditionModulo65536) {
 }
 
 SystemDate FixedToday;
-SystemDate ReadFixed() { return FixedToday; }
+SystemDate ReadFixed() {
+    return FixedToday;
+}
 
 TEST(CurrentDate, ReadsTheClockThroughTheHost) {
     FixedToday = {1993, 9, 22};

@@ -12,7 +12,8 @@ constexpr DaySerial March5 = 34031;      // Friday 5 March 1993
 
 // Pictures are written with · for a blank, as in the worked examples.
 std::string Blanks(std::string text) {
-    for (std::size_t at; (at = text.find("\xC2\xB7")) != std::string::npos;) text.replace(at, 2, " ");
+    for (std::size_t at; (at = text.find("\xC2\xB7")) != std::string::npos;)
+        text.replace(at, 2, " ");
     return text;
 }
 
@@ -54,10 +55,10 @@ TEST_F(DatePictures, RunsFillsAndCases) {
         std::string_view Expected;
     };
     for (const Case& c : {
-             Case{"MMmm", March5, "··03"},        // the digits run on over MM
-             Case{"Www", September22, "WWe"},     // a name covers its run only
+             Case{"MMmm", March5, "··03"},    // the digits run on over MM
+             Case{"Www", September22, "WWe"}, // a name covers its run only
              Case{"NNnn", March5, "NNMa"},
-             Case{"wWw", September22, "WEd"},     // case by position
+             Case{"wWw", September22, "WEd"},      // case by position
              Case{"mm/dd/mm", March5, "03/05/mm"}, // one run per letter
              Case{"MM/dd/mm", March5, "MM/05/03"}, // the small letter wins
              Case{"yyyyyy", March5, "001993"},

@@ -52,26 +52,32 @@ TEST_P(ReadingRules, LinesEndsAndTheEndOfTheData) {
         {"LF CR is two line ends", "a\n\rb", {"a|more", "|more", "b|end", "|end"}},
         {"two trailing line ends", "a\r\n\r\n", {"a|more", "|end", "|end"}},
         {"empty lines inside", "a\r\n\r\n\nb", {"a|more", "|more", "|more", "b|end", "|end"}},
-        {"byte 26 mid-line", "abc\x1A" "def\r\nghi\r\n", {"abc|end", "|end"}},
+        {"byte 26 mid-line",
+         "abc\x1A"
+         "def\r\nghi\r\n",
+         {"abc|end", "|end"}},
         {"byte 26 after a line end", "abc\r\n\x1A\r\nmore", {"abc|end", "|end"}},
-        {"300 characters", long300 + "\r\nnext\r\n",
+        {"300 characters",
+         long300 + "\r\nnext\r\n",
          {std::string(255, 'x') + "|more", "next|end", "|end"}},
-        {"255 then CR LF", std::string(255, 'y') + "\r\nz",
+        {"255 then CR LF",
+         std::string(255, 'y') + "\r\nz",
          {std::string(255, 'y') + "|more", "z|end", "|end"}},
-        {"long line ending in 26", std::string(260, 'w') + "\x1A" "tail",
+        {"long line ending in 26",
+         std::string(260, 'w') + "\x1A"
+                                 "tail",
          {std::string(255, 'w') + "|end", "|end"}},
-        {"any other byte is text", std::string("\0\t\x7F\xFF\x1B", 5) + "\r\n",
+        {"any other byte is text",
+         std::string("\0\t\x7F\xFF\x1B", 5) + "\r\n",
          {std::string("\0\t\x7F\xFF\x1B", 5) + "|end", "|end"}},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadThrough(c.Bytes, GetParam()), c.Expected) << c.Name;
 }
 
-INSTANTIATE_TEST_SUITE_P(BufferSizes, ReadingRules,
-                         ::testing::Values(1, 2, 3, 128, LogBufferSize));
+INSTANTIATE_TEST_SUITE_P(BufferSizes, ReadingRules, ::testing::Values(1, 2, 3, 128, LogBufferSize));
 
 TEST(ParseActivityLine, TheSampleLine) {
-    const ActivityRecord record =
-        ParseActivityLine(Text("930922 1405 U/L SAMPLE.ZIP   Night Owl"));
+    const ActivityRecord record = ParseActivityLine(Text("930922 1405 U/L SAMPLE.ZIP   Night Owl"));
     EXPECT_EQ(record.DateKey, std::string_view("930922"));
     EXPECT_EQ(record.RowDate, std::string_view("09-22-93"));
     EXPECT_EQ(record.RowTime, std::string_view("14:05"));

@@ -50,7 +50,8 @@ std::string Row(const std::string& colour, const std::string& date, const std::s
     std::string padded = file;
     padded.resize(12, ' ');
     if (caller.size() < 20) caller.resize(20, ' ');
-    const std::string rowDate = date.substr(2, 2) + "-" + date.substr(4, 2) + "-" + date.substr(0, 2);
+    const std::string rowDate =
+        date.substr(2, 2) + "-" + date.substr(4, 2) + "-" + date.substr(0, 2);
     const std::string rowTime = time.substr(0, 2) + ":" + time.substr(2, 2);
     const bool upload = activity == "U/L";
     return (upload ? "\\ye " : colour) + caller + "  " + rowDate + std::string(8, ' ') + rowTime +
@@ -64,12 +65,13 @@ const std::string FinishScreen(const std::string& log) {
 }
 
 std::string NoMatchScreen(const std::string& log, const std::string& key) {
-    return ScreenLines({"MOXTRU V1.2b is now processing " + log,
-                        "There are no dates matching " + key + " in your \"" + log + "\" file.",
-                        "Please re-set your number of days.", "",
-                        "This error occurs when 1. You have entered a number beyond the dates in ",
-                        "your \"" + log + "\" file. or 2. You did not have any file activity",
-                        "for that date in which case the program will NOT create a new output file."});
+    return ScreenLines(
+        {"MOXTRU V1.2b is now processing " + log,
+         "There are no dates matching " + key + " in your \"" + log + "\" file.",
+         "Please re-set your number of days.", "",
+         "This error occurs when 1. You have entered a number beyond the dates in ",
+         "your \"" + log + "\" file. or 2. You did not have any file activity",
+         "for that date in which case the program will NOT create a new output file."});
 }
 
 struct Report {
@@ -96,13 +98,14 @@ void ExpectReport(const Report& report, const std::string& bytes) {
 TEST(Report, WorkedExampleByteForByte) {
     const Sandbox box;
     std::string log;
-    for (int i = 0; i < 3; ++i) log += Line("931104", "0900", "D/L", "FIRST.ZIP", "Early Bird") + "\r\n";
+    for (int i = 0; i < 3; ++i)
+        log += Line("931104", "0900", "D/L", "FIRST.ZIP", "Early Bird") + "\r\n";
     log += "931104 1423 D/L SAMPLE.ZIP   Night Owl\r\n931104 1423 U/L SAMPLE.ZIP   Night Owl\r\n";
     const Report report = RunOn(box, log, "0", "1993-11-04");
     const std::string ordinary =
         "\\gr Night Owl             11-04-93        14:23       SAMPLE.ZIP        D/L\\no\r\n";
-    const std::string upload =
-        "\\ye Night Owl             11-04-93        14:23       SAMPLE.ZIP  \\ye\\bi      U/L\\no\r\n";
+    const std::string upload = "\\ye Night Owl             11-04-93        14:23       SAMPLE.ZIP  "
+                               "\\ye\\bi      U/L\\no\r\n";
     ASSERT_EQ(ordinary.size(), 80u);
     ASSERT_EQ(upload.size(), 86u);
     const std::string early = Row("\\lc ", "931104", "0900", "D/L", "FIRST.ZIP", "Early Bird");
@@ -139,11 +142,11 @@ TEST(Report, ColoursCycleOverOrdinaryRowsOnly) {
 TEST(Report, CallersBlankShortAndLong) {
     const Sandbox box;
     const std::string caller25 = "Abcdefghijklmnopqrstuvwxy";
-    const std::string log = Line("261220", "0800", "D/L", "BLANK.ZIP", "") + "\r\n" +
-                            "261220 0801 D/L SHORT.ZIP\r\n" +
-                            Line("261220", "0802", "D/L", "TWENTY.ZIP", std::string(20, ' ')) + "\r\n" +
-                            Line("261220", "0803", "D/L", "WIDE.ZIP", std::string(21, ' ')) + "\r\n" +
-                            Line("261220", "0804", "D/L", "LONG.ZIP", caller25) + "\r\n";
+    const std::string log =
+        Line("261220", "0800", "D/L", "BLANK.ZIP", "") + "\r\n" + "261220 0801 D/L SHORT.ZIP\r\n" +
+        Line("261220", "0802", "D/L", "TWENTY.ZIP", std::string(20, ' ')) + "\r\n" +
+        Line("261220", "0803", "D/L", "WIDE.ZIP", std::string(21, ' ')) + "\r\n" +
+        Line("261220", "0804", "D/L", "LONG.ZIP", caller25) + "\r\n";
     const std::string longRow = Row("\\lc ", "261220", "0804", "D/L", "LONG.ZIP", caller25);
     EXPECT_EQ(longRow.find("12-20-26"), 4u + 25 + 2) << "everything after moves right by 5";
     ExpectReport(RunOn(box, log, "2", "2026-12-22"),
@@ -159,8 +162,8 @@ TEST(Report, TheRowsRunFromTheStartLineToTheFirstEmptyLine) {
     const std::string second = Line("261221", "1000", "U/L", "B.ZIP", "Second");
     const std::string older = Line("251231", "1100", "D/L", "C.ZIP", "Earlier Date");
     const std::string after = Line("261222", "1200", "D/L", "D.ZIP", "After Blank");
-    const std::string log = earlier + "\r\n" + first + "\r\n" + second + "\n" + older + "\r" +
-                            "\r\n" + after + "\r\n";
+    const std::string log =
+        earlier + "\r\n" + first + "\r\n" + second + "\n" + older + "\r" + "\r\n" + after + "\r\n";
     ExpectReport(RunOn(box, log, "1", "2026-12-22"),
                  Header("12-21-26") + Row("\\lc ", "261221", "0900", "D/L", "A.ZIP", "First") +
                      Row("", "261221", "1000", "U/L", "B.ZIP", "Second") +
@@ -170,11 +173,13 @@ TEST(Report, TheRowsRunFromTheStartLineToTheFirstEmptyLine) {
 TEST(Report, TheStartLineMayBeTheLastLineWithOrWithoutALineEnd) {
     const std::string last = Line("261222", "2359", "D/L", "LAST.ZIP", "Late Caller");
     const std::string expected = Header("12-22-26") +
-                                 Row("\\lc ", "261222", "2359", "D/L", "LAST.ZIP", "Late Caller") + Trailer;
+                                 Row("\\lc ", "261222", "2359", "D/L", "LAST.ZIP", "Late Caller") +
+                                 Trailer;
     for (const std::string end : {"", "\r\n", "\n", "\r"}) {
         const Sandbox box;
-        ExpectReport(RunOn(box, Line("261220", "0100", "D/L", "X.ZIP", "Someone") + "\r\n" + last + end, "0",
-                           "2026-12-22"),
+        ExpectReport(RunOn(box,
+                           Line("261220", "0100", "D/L", "X.ZIP", "Someone") + "\r\n" + last + end,
+                           "0", "2026-12-22"),
                      expected);
     }
 }
@@ -185,7 +190,8 @@ TEST(Report, ADayFoundAfterLaterDaysStartsThereAndAStartLineWithoutCallerStillHe
                             Line("261215", "0200", "D/L", "NOCALL.ZIP", "") + "\r\n" +
                             Line("261215", "0300", "D/L", "SECOND.ZIP", "Second Of Day") + "\r\n";
     ExpectReport(RunOn(box, log, "7", "2026-12-22"),
-                 Header("12-15-26") + Row("\\lc ", "261215", "0300", "D/L", "SECOND.ZIP", "Second Of Day") +
+                 Header("12-15-26") +
+                     Row("\\lc ", "261215", "0300", "D/L", "SECOND.ZIP", "Second Of Day") +
                      Trailer);
 }
 
@@ -229,26 +235,29 @@ TEST(Report, AnOlderLongerReportIsReplacedWhole) {
     box.Write("report.txt", std::string(5000, 'o'));
     const std::string line = Line("261222", "0100", "D/L", "A.ZIP", "Caller");
     ExpectReport(RunOn(box, line, "0", "2026-12-22"),
-                 Header("12-22-26") + Row("\\lc ", "261222", "0100", "D/L", "A.ZIP", "Caller") + Trailer);
+                 Header("12-22-26") + Row("\\lc ", "261222", "0100", "D/L", "A.ZIP", "Caller") +
+                     Trailer);
 }
 
 TEST(Report, SinceKeysAcrossMonthYearAndLeapDayBoundaries) {
     struct Case {
         std::string Today, Days, Key;
     };
-    for (const Case& c : {Case{"2000-03-01", "1", "000229"}, Case{"2001-03-01", "1", "010228"},
-                          Case{"2027-01-01", "1", "261231"}, Case{"2000-01-01", "1", "991231"},
-                          Case{"2026-12-31", "-1", "270101"}, Case{"2026-12-22", "$1E", "261122"},
-                          Case{"2026-12-22", "abc", "261222"}, Case{"2026-12-22", "65536", "261222"},
-                          Case{"1900-01-02", "1", "000101"}, Case{"2078-12-31", "-1", "790101"}}) {
+    for (const Case& c :
+         {Case{"2000-03-01", "1", "000229"}, Case{"2001-03-01", "1", "010228"},
+          Case{"2027-01-01", "1", "261231"}, Case{"2000-01-01", "1", "991231"},
+          Case{"2026-12-31", "-1", "270101"}, Case{"2026-12-22", "$1E", "261122"},
+          Case{"2026-12-22", "abc", "261222"}, Case{"2026-12-22", "65536", "261222"},
+          Case{"1900-01-02", "1", "000101"}, Case{"2078-12-31", "-1", "790101"}}) {
         const Sandbox box;
         const std::string log = Line(c.Key, "1200", "D/L", "A.ZIP", "Boundary Caller") + "\r\n";
         const Report report = RunOn(box, log, c.Days, c.Today);
-        const std::string rowDate = c.Key.substr(2, 2) + "-" + c.Key.substr(4, 2) + "-" + c.Key.substr(0, 2);
+        const std::string rowDate =
+            c.Key.substr(2, 2) + "-" + c.Key.substr(4, 2) + "-" + c.Key.substr(0, 2);
         EXPECT_EQ(report.Run.Status, 0) << c.Today << " " << c.Days << ": " << report.Run.Err;
-        EXPECT_EQ(report.Bytes,
-                  Header(rowDate) + Row("\\lc ", c.Key, "1200", "D/L", "A.ZIP", "Boundary Caller") +
-                      Trailer)
+        EXPECT_EQ(report.Bytes, Header(rowDate) +
+                                    Row("\\lc ", c.Key, "1200", "D/L", "A.ZIP", "Boundary Caller") +
+                                    Trailer)
             << c.Today << " " << c.Days;
     }
 }
@@ -256,21 +265,26 @@ TEST(Report, SinceKeysAcrossMonthYearAndLeapDayBoundaries) {
 TEST(Report, PastThe2078EndTheKeyIsSixBlanks) {
     const Sandbox box;
     box.Write("activity.log", Line("261222", "0100", "D/L", "A.ZIP", "Caller") + "\r\n");
-    const Outcome none = RunMoxtru(box, {"activity.log", "report.txt", "0"}, {.Today = "2079-03-01"});
+    const Outcome none =
+        RunMoxtru(box, {"activity.log", "report.txt", "0"}, {.Today = "2079-03-01"});
     EXPECT_EQ(none.Status, 1);
     EXPECT_EQ(none.Err, NoMatchScreen("activity.log", "      "));
 
     const std::string blanks = Line("      ", "0100", "D/L", "A.ZIP", "Blank Dated");
     const Report report = RunOn(box, blanks + "\r\n", "0", "2079-03-01");
-    ExpectReport(report, Header("  -  -  ") + Row("\\lc ", "      ", "0100", "D/L", "A.ZIP", "Blank Dated") + Trailer);
+    ExpectReport(report, Header("  -  -  ") +
+                             Row("\\lc ", "      ", "0100", "D/L", "A.ZIP", "Blank Dated") +
+                             Trailer);
 }
 
 TEST(Report, OnACharacterDeviceItIsWrittenLineByLine) {
     const Sandbox box;
     box.Write("activity.log", Line("261222", "0100", "D/L", "A.ZIP", "Caller") + "\r\n");
-    const Outcome run = RunMoxtru(box, {"activity.log", "/dev/stdout", "0"}, {.Today = "2026-12-22"});
+    const Outcome run =
+        RunMoxtru(box, {"activity.log", "/dev/stdout", "0"}, {.Today = "2026-12-22"});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, Header("12-22-26") + Row("\\lc ", "261222", "0100", "D/L", "A.ZIP", "Caller") + Trailer);
+    EXPECT_EQ(run.Out, Header("12-22-26") +
+                           Row("\\lc ", "261222", "0100", "D/L", "A.ZIP", "Caller") + Trailer);
 }
 
 TEST(ReportFailures, EndTheRunThroughTheRuntimeErrorReport) {
@@ -281,7 +295,8 @@ TEST(ReportFailures, EndTheRunThroughTheRuntimeErrorReport) {
         bool AsNobody;
     };
     for (const Case& c : {
-             Case{"missing directory", "nowhere/report.txt", "Runtime error 003 at 0003:0010.\n", 3, false},
+             Case{"missing directory", "nowhere/report.txt", "Runtime error 003 at 0003:0010.\n", 3,
+                  false},
              Case{"a directory", "reports", "Runtime error 005 at 0003:0010.\n", 5, false},
              Case{"read-only file", "readonly.txt", "Runtime error 005 at 0003:0010.\n", 5, true},
              Case{"a full device", "/dev/full", "Runtime error 101 at 0003:0021.\n", 101, false},
@@ -301,7 +316,8 @@ TEST(ReportFailures, EndTheRunThroughTheRuntimeErrorReport) {
         EXPECT_EQ(run.Err, ScreenLines({"MOXTRU V1.2b is now processing activity.log"})) << c.Name;
         EXPECT_EQ(box.Read("activity.log"), log) << c.Name;
         EXPECT_EQ(box.Read("readonly.txt"), "keep me") << c.Name;
-        EXPECT_EQ(box.Names(), (std::vector<std::string>{"activity.log", "readonly.txt", "reports"}))
+        EXPECT_EQ(box.Names(),
+                  (std::vector<std::string>{"activity.log", "readonly.txt", "reports"}))
             << c.Name;
     }
 }

@@ -39,7 +39,8 @@ TEST(ReportFailure, TheReportHoldsExactlyTheWholeBlocksHandedOver) {
     };
     for (const auto& [blocks, expected] :
          {Case{0, "Runtime error 101 at 0003:0023."}, Case{1, "Runtime error 101 at 0003:0025."},
-          Case{2, "Runtime error 101 at 0003:0030."}, Case{20, "Runtime error 101 at 0003:0030."}}) {
+          Case{2, "Runtime error 101 at 0003:0030."},
+          Case{20, "Runtime error 101 at 0003:0030."}}) {
         const Sandbox box;
         box.Write("activity.log", LongLog());
         const std::string log = box.PathOf("activity.log");

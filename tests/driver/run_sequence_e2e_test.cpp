@@ -15,11 +15,12 @@ using testing_support::RunOptions;
 using testing_support::Sandbox;
 using testing_support::ScreenLines;
 
-const std::string BlockA = ScreenLines({"You must insert a Path and Filename to read", "Please try again!"});
+const std::string BlockA =
+    ScreenLines({"You must insert a Path and Filename to read", "Please try again!"});
 const std::string BlockB =
     ScreenLines({"You must insert a Path and Filename to write to", "Please try again!"});
-const std::string BlockC = ScreenLines(
-    {"You must include a number of days to be included in file.", "Please try again!"});
+const std::string BlockC =
+    ScreenLines({"You must include a number of days to be included in file.", "Please try again!"});
 const std::string Log = "261222 1405 U/L SAMPLE.ZIP   Night Owl\r\n";
 
 std::string MissingLogScreen(const std::string& log) {
@@ -108,9 +109,10 @@ TEST(RunSequence, AnErrorNoteThatCannotBeCreatedEndsTheRunAfterTheTwoLines) {
     const Sandbox box;
     std::filesystem::create_directory(box.Dir() / "locked");
     ::chmod((box.Dir() / "locked").c_str(), 0555);
-    const Outcome run = RunMoxtru(box, {"missing.log", "r", "1"},
-                                  {.WorkDir = "locked", .AsNobody = true});
-    ExpectOutcome(run, 5, ScreenLines({"Program Can't Locate missing.log", "Please Check And Try Again"}),
+    const Outcome run =
+        RunMoxtru(box, {"missing.log", "r", "1"}, {.WorkDir = "locked", .AsNobody = true});
+    ExpectOutcome(run, 5,
+                  ScreenLines({"Program Can't Locate missing.log", "Please Check And Try Again"}),
                   "Runtime error 005 at 0001:0020.\n");
     EXPECT_EQ(box.Names(), std::vector<std::string>{"locked"});
 }
@@ -120,12 +122,13 @@ TEST(RunSequence, OnATerminalEachBlockStartsOnAClearedScreenAndTheBannerIsHeld) 
     const std::string clear = "\x1b[H\x1b[2J";
     const Outcome blockA = RunMoxtru(box, {}, {.OnTerminal = true});
     EXPECT_EQ(blockA.Status, 2);
-    EXPECT_EQ(blockA.Out, clear + "You must insert a Path and Filename to read\r\nPlease try again!\r\n");
+    EXPECT_EQ(blockA.Out,
+              clear + "You must insert a Path and Filename to read\r\nPlease try again!\r\n");
     EXPECT_LT(blockA.Seconds, 0.5) << "only the banner is held";
 
     box.Write("activity.log", Log);
-    const Outcome run =
-        RunMoxtru(box, {"activity.log", "report.txt", "0"}, {.Today = "2026-12-22", .OnTerminal = true});
+    const Outcome run = RunMoxtru(box, {"activity.log", "report.txt", "0"},
+                                  {.Today = "2026-12-22", .OnTerminal = true});
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Out.substr(0, clear.size()), clear);
     EXPECT_NE(run.Out.find("MOXTRU V1.2b is now processing activity.log\r\n"), std::string::npos);
@@ -133,7 +136,8 @@ TEST(RunSequence, OnATerminalEachBlockStartsOnAClearedScreenAndTheBannerIsHeld) 
     EXPECT_LT(run.Seconds, 3.0);
 
     // Off a terminal nothing waits and no escape byte reaches the screen.
-    const Outcome redirected = RunMoxtru(box, {"activity.log", "report.txt", "0"}, {.Today = "2026-12-22"});
+    const Outcome redirected =
+        RunMoxtru(box, {"activity.log", "report.txt", "0"}, {.Today = "2026-12-22"});
     EXPECT_EQ(redirected.Err.find('\x1b'), std::string::npos);
     EXPECT_LT(redirected.Seconds, 0.5);
 }

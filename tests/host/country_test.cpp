@@ -11,8 +11,14 @@ void ExpectCountryMap(const char* lcAll, const char* lang, bool offered) {
     EXPECT_EXIT(
         {
             ::unsetenv("LC_CTYPE");
-            if (lcAll) ::setenv("LC_ALL", lcAll, 1); else ::unsetenv("LC_ALL");
-            if (lang) ::setenv("LANG", lang, 1); else ::unsetenv("LANG");
+            if (lcAll)
+                ::setenv("LC_ALL", lcAll, 1);
+            else
+                ::unsetenv("LC_ALL");
+            if (lang)
+                ::setenv("LANG", lang, 1);
+            else
+                ::unsetenv("LANG");
             std::exit((host::CountryCaseMap() != nullptr) == offered ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "")
@@ -36,8 +42,8 @@ TEST(CountryCaseMap, AnswersThroughUnicodeAndKeepsTheBuiltInWhereTheCodePageHasN
             const CaseMapRoutine map = host::CountryCaseMap();
             const bool right = map != nullptr && map(130) == 144 && // é to É, not E
                                map(129) == 154 &&                   // ü to Ü
-                               map(152) == 89 &&  // ÿ: Ÿ is not in the code page
-                               map(160) == 65 &&  // á: Á is not either
+                               map(152) == 89 && // ÿ: Ÿ is not in the code page
+                               map(160) == 65 && // á: Á is not either
                                map(164) == 165 && map(144) == 144 && map(155) == 155;
             std::exit(right ? 0 : 1);
         },

@@ -17,16 +17,16 @@ TEST(ErrorNumbers, FollowTheHostTable) {
         std::uint16_t Number;
     };
     using A = host::FileAction;
-    for (const Case& c : {Case{ENOTDIR, A::Open, 3}, Case{ENAMETOOLONG, A::Create, 3},
-                          Case{ELOOP, A::Open, 3}, Case{EMFILE, A::Open, 4},
-                          Case{ENFILE, A::Create, 4}, Case{EACCES, A::Open, 5},
-                          Case{EPERM, A::Create, 5}, Case{EISDIR, A::Create, 5},
+    for (const Case& c : {Case{ENOTDIR, A::Open, 3},   Case{ENAMETOOLONG, A::Create, 3},
+                          Case{ELOOP, A::Open, 3},     Case{EMFILE, A::Open, 4},
+                          Case{ENFILE, A::Create, 4},  Case{EACCES, A::Open, 5},
+                          Case{EPERM, A::Create, 5},   Case{EISDIR, A::Create, 5},
                           Case{ETXTBSY, A::Create, 5}, Case{EBUSY, A::Open, 5},
-                          Case{ENOSPC, A::Create, 5}, Case{EDQUOT, A::Create, 5},
+                          Case{ENOSPC, A::Create, 5},  Case{EDQUOT, A::Create, 5},
                           Case{ENOSPC, A::Write, 101}, Case{EDQUOT, A::Write, 101},
-                          Case{EFBIG, A::Write, 101}, Case{EROFS, A::Create, 150},
-                          Case{ENXIO, A::Open, 152}, Case{ENODEV, A::Open, 152},
-                          Case{EIO, A::Read, 162}, Case{EIO, A::Write, 162},
+                          Case{EFBIG, A::Write, 101},  Case{EROFS, A::Create, 150},
+                          Case{ENXIO, A::Open, 152},   Case{ENODEV, A::Open, 152},
+                          Case{EIO, A::Read, 162},     Case{EIO, A::Write, 162},
                           Case{EINVAL, A::Close, 162}})
         EXPECT_EQ(host::ErrorNumberFor(c.Error, c.Action, "x"), c.Number) << c.Error;
 }

@@ -5,15 +5,25 @@
 namespace testing_support {
 namespace {
 
-void Clear() { FakeHost::Screen += "<clear>"; }
+void Clear() {
+    FakeHost::Screen += "<clear>";
+}
 void Line(std::initializer_list<std::string_view> pieces) {
     for (const std::string_view piece : pieces) FakeHost::Screen += piece;
     FakeHost::Screen += '\n';
 }
-void Wait(std::uint32_t) { ++FakeHost::Pauses; }
-SystemDate Today() { return FakeHost::TodayIs; }
-CaseMapRoutine NoCountryMap() { return nullptr; }
-void End(int status) { throw RunEnded{status, ""}; }
+void Wait(std::uint32_t) {
+    ++FakeHost::Pauses;
+}
+SystemDate Today() {
+    return FakeHost::TodayIs;
+}
+CaseMapRoutine NoCountryMap() {
+    return nullptr;
+}
+void End(int status) {
+    throw RunEnded{status, ""};
+}
 void Fail(std::uint16_t number, std::uint32_t location) {
     char line[48];
     std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.", number, location >> 16,

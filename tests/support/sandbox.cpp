@@ -84,7 +84,9 @@ Sandbox::~Sandbox() {
     fs::remove_all(Root, ignored);
 }
 
-std::string Sandbox::PathOf(std::string_view name) const { return (Root / name).string(); }
+std::string Sandbox::PathOf(std::string_view name) const {
+    return (Root / name).string();
+}
 
 void Sandbox::Write(std::string_view name, std::string_view bytes) const {
     std::ofstream out(Root / name, std::ios::binary | std::ios::trunc);
@@ -114,7 +116,8 @@ std::vector<std::string> Sandbox::Names() const {
 
 Outcome RunMoxtru(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                   const RunOptions& options) {
-    const fs::path workDir = options.WorkDir.empty() ? sandbox.Dir() : sandbox.Dir() / options.WorkDir;
+    const fs::path workDir =
+        options.WorkDir.empty() ? sandbox.Dir() : sandbox.Dir() / options.WorkDir;
     const std::vector<std::string> environment = ChildEnvironment(options);
     Outcome outcome;
     const auto started = std::chrono::steady_clock::now();

@@ -29,17 +29,17 @@ class Sandbox {
 };
 
 struct RunOptions {
-    std::string Today;          // YYYY-MM-DD fixed by the time-faking preload; empty: real today
-    std::string WorkDir;        // relative to the sandbox; empty: the sandbox itself
-    bool AsNobody = false;      // drop to an unprivileged user, so permissions hold
-    bool OnTerminal = false;    // all three standard streams on a pseudo-terminal
+    std::string Today;       // YYYY-MM-DD fixed by the time-faking preload; empty: real today
+    std::string WorkDir;     // relative to the sandbox; empty: the sandbox itself
+    bool AsNobody = false;   // drop to an unprivileged user, so permissions hold
+    bool OnTerminal = false; // all three standard streams on a pseudo-terminal
     std::vector<std::string> ExtraEnvironment;
 };
 
 struct Outcome {
     int Status = -1;
-    std::string Out;  // standard output (on a terminal: everything the terminal showed)
-    std::string Err;  // standard error
+    std::string Out; // standard output (on a terminal: everything the terminal showed)
+    std::string Err; // standard error
     double Seconds = 0;
 };
 
