@@ -20,7 +20,10 @@ inline constexpr char ErrorNoteName[] = "MOXTRU.Err";
 inline constexpr std::size_t CallerWidth = 20;
 inline constexpr std::uint32_t BannerPause = 1000; // milliseconds
 // The log is read through this buffer; no result depends on its size.
-inline constexpr std::size_t LogBufferSize = std::size_t{64} * 1024;
+inline constexpr std::size_t LogBufferSize = std::size_t{128} * 1024;
+// The fast search keeps a few bytes across reads; below this it reads line by line.
+inline constexpr std::size_t MinimumScanBuffer = 16;
+inline constexpr std::size_t SinceKeyLength = 6;
 
 // ---- Exit statuses --------------------------------------------------------
 
@@ -106,12 +109,25 @@ void ReadLogLine(RunState& run);
 [[nodiscard]] bool LogAtEnd(RunState& run);
 [[nodiscard]] ActivityRecord ParseActivityLine(const Text& line);
 
+// ---- Byte scans under the reader and the search ---------------------------------
+
+// The first carriage return, line feed or byte 26 in [from, to), or to.
+[[nodiscard]] const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to);
+// The first position in [from, last] right after a line break that begins
+// with the six bytes of key; from[-1] and last[5] must be readable.
+[[nodiscard]] const std::uint8_t*
+FindKeyAfterBreak(const std::uint8_t* from, const std::uint8_t* last, const std::uint8_t* key);
+
 // ---- The since-day ------------------------------------------------------------
 
 // "yymmdd" of today moved back by dayCount days; six blanks for no date.
 [[nodiscard]] Text SinceKeyFor(DaySerial today, std::int16_t dayCount);
 void ComputeSinceKey(RunState& run);
+// Both leave the first line that begins with SinceKey in CurrentLine and
+// the log just after it. The first scans the buffer for the key; the second
+// reads every line, and is what the first must always agree with.
 [[nodiscard]] bool FindStartLine(RunState& run);
+[[nodiscard]] bool FindStartLineByLines(RunState& run);
 [[noreturn]] void ReportNoMatch(RunState& run);
 
 // ---- The report -----------------------------------------------------------------

@@ -18,12 +18,6 @@ bool IsStop(std::uint8_t byte) {
     return byte == CarriageReturn || byte == LineFeed || byte == EndOfData;
 }
 
-// First byte in [from, to) that ends a line or the data, or to.
-const std::uint8_t* FindStop(const std::uint8_t* from, const std::uint8_t* to) {
-    while (from != to && !IsStop(*from)) ++from;
-    return from;
-}
-
 // Makes sure unread bytes are there unless the file has none left; false
 // at the end of the file.
 bool Refill(RunState& run, Site site) {
@@ -46,7 +40,7 @@ void TakeLine(RunState& run) {
         const std::uint8_t* from = reader.Buffer.data() + reader.Next;
         const std::size_t room = Text::Capacity - run.CurrentLine.Size();
         const std::size_t available = reader.Filled - reader.Next;
-        const std::uint8_t* stop = FindStop(from, from + (available < room ? available : room));
+        const std::uint8_t* stop = FindLineStop(from, from + (available < room ? available : room));
         run.CurrentLine.Append(
             {reinterpret_cast<const char*>(from), static_cast<std::size_t>(stop - from)});
         reader.Next += static_cast<std::size_t>(stop - from);
@@ -59,10 +53,13 @@ void TakeLine(RunState& run) {
 void SkipLineEnd(RunState& run) {
     LogReader& reader = run.Reader;
     while (Refill(run, Site::ReadLogLine)) {
-        const std::uint8_t* from = reader.Buffer.data() + reader.Next;
-        const std::uint8_t* stop = FindStop(from, reader.Buffer.data() + reader.Filled);
-        reader.Next += static_cast<std::size_t>(stop - from);
-        if (reader.Next == reader.Filled) continue;
+        // Mostly the line was taken up to its end, which is the next byte.
+        if (!IsStop(reader.Buffer[reader.Next])) {
+            const std::uint8_t* from = reader.Buffer.data() + reader.Next;
+            const std::uint8_t* stop = FindLineStop(from, reader.Buffer.data() + reader.Filled);
+            reader.Next += static_cast<std::size_t>(stop - from);
+            if (reader.Next == reader.Filled) continue;
+        }
         const std::uint8_t byte = reader.Buffer[reader.Next];
         if (byte == EndOfData) return;
         ++reader.Next;
@@ -88,11 +85,30 @@ bool LogAtEnd(RunState& run) {
 
 ActivityRecord ParseActivityLine(const Text& line) {
     ActivityRecord record;
-    record.DateKey = line.Piece(1, 6);
-    record.RowDate = line.Piece(3, 2) + Text("-") + line.Piece(5, 2) + Text("-") + line.Piece(1, 2);
-    record.RowTime = line.Piece(8, 2) + Text(":") + line.Piece(10, 2);
-    record.Activity = line.Piece(13, 3);
-    record.RowFile = line.Piece(17, 12);
-    record.Caller = line.Piece(30, MaxTextLength);
+    if (line.Size() >= 28) {
+        // Every fixed column is there: the usual case, cut without measuring.
+        const char* c = line.Data();
+        const char date[8] = {c[2], c[3], '-', c[4], c[5], '-', c[0], c[1]};
+        const char time[5] = {c[7], c[8], ':', c[9], c[10]};
+        record.DateKey.AssignExact<6>(c);
+        record.RowDate.AssignExact<8>(date);
+        record.RowTime.AssignExact<5>(time);
+        record.Activity.AssignExact<3>(c + 12);
+        record.RowFile.AssignExact<12>(c + 16);
+        record.Caller.Assign(line.PieceView(30, MaxTextLength));
+        return record;
+    }
+    record.DateKey.Assign(line.PieceView(1, 6));
+    record.RowDate.Assign(line.PieceView(3, 2));
+    record.RowDate.Append('-');
+    record.RowDate.Append(line.PieceView(5, 2));
+    record.RowDate.Append('-');
+    record.RowDate.Append(line.PieceView(1, 2));
+    record.RowTime.Assign(line.PieceView(8, 2));
+    record.RowTime.Append(':');
+    record.RowTime.Append(line.PieceView(10, 2));
+    record.Activity.Assign(line.PieceView(13, 3));
+    record.RowFile.Assign(line.PieceView(17, 12));
+    record.Caller.Assign(line.PieceView(30, MaxTextLength));
     return record;
 }

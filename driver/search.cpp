@@ -2,6 +2,9 @@
 // columns write it, and the first log line that begins with it.
 #include "driver/driver.h"
 
+#include <algorithm>
+#include <cstring>
+
 Text SinceKeyFor(DaySerial today, std::int16_t dayCount) {
     // A 16-bit negation: -32768 stays -32768 and moves the day back.
     const auto back = static_cast<std::int16_t>(static_cast<std::uint16_t>(-dayCount));
@@ -12,12 +15,74 @@ void ComputeSinceKey(RunState& run) {
     run.SinceKey = SinceKeyFor(CurrentDate(run.Host->Today), run.DayCount);
 }
 
-bool FindStartLine(RunState& run) {
+bool FindStartLineByLines(RunState& run) {
     // The comparison comes before the end test, so the last line counts.
     for (;;) {
         ReadLogLine(run);
-        if (run.CurrentLine.Piece(1, 6) == run.SinceKey) return true;
+        if (run.CurrentLine.PieceView(1, 6) == run.SinceKey.View()) return true;
         if (LogAtEnd(run)) return false;
+    }
+}
+
+namespace {
+
+// Keeps the unread bytes that may still begin the key and reads more after
+// them; false at the end of the file.
+bool ReadOn(RunState& run, std::size_t keep) {
+    LogReader& reader = run.Reader;
+    std::uint8_t* base = reader.Buffer.data();
+    std::memmove(base, base + reader.Filled - keep, keep);
+    std::size_t count = 0;
+    Check(run, host::ReadBytes(run.ActivityLog, base + keep, reader.Buffer.size() - keep, count),
+          Site::ReadLogLine);
+    reader.Next = 0;
+    reader.Filled = keep + count;
+    reader.Exhausted = count == 0;
+    return count != 0;
+}
+
+bool IsBreak(std::uint8_t byte) {
+    return byte == '\r' || byte == '\n';
+}
+
+} // namespace
+
+bool FindStartLine(RunState& run) {
+    // The key is digits or blanks, never a line end or byte 26, so the line
+    // that begins with it is found by looking for it right after a line
+    // break (or at the start of the file) before the first byte 26. Lines
+    // cut at 255 characters begin no new line, so they change nothing here.
+    LogReader& reader = run.Reader;
+    if (reader.Buffer.size() < MinimumScanBuffer || run.SinceKey.Size() != SinceKeyLength)
+        return FindStartLineByLines(run);
+    const auto* key = reinterpret_cast<const std::uint8_t*>(run.SinceKey.Data());
+    bool nextStartsLine = reader.Next == 0 && reader.Filled == 0; // the start of the file
+    for (;;) {
+        std::uint8_t* base = reader.Buffer.data();
+        const std::size_t next = reader.Next;
+        const auto* endOfData =
+            static_cast<const std::uint8_t*>(std::memchr(base + next, 26, reader.Filled - next));
+        const std::size_t limit =
+            endOfData != nullptr ? static_cast<std::size_t>(endOfData - base) : reader.Filled;
+        if (limit - next >= SinceKeyLength) {
+            const std::uint8_t* found = nullptr;
+            if (nextStartsLine && std::memcmp(base + next, key, SinceKeyLength) == 0)
+                found = base + next;
+            if (found == nullptr && limit - next > SinceKeyLength)
+                found = FindKeyAfterBreak(base + next + 1, base + limit - SinceKeyLength, key);
+            if (found != nullptr) {
+                reader.Next = static_cast<std::size_t>(found - base);
+                ReadLogLine(run);
+                return true;
+            }
+        }
+        if (endOfData != nullptr) return false;
+        // The last five positions are not decided yet: the key may go on
+        // in the next read.
+        const std::size_t keep = std::min<std::size_t>(reader.Filled - next, SinceKeyLength - 1);
+        const std::size_t kept = reader.Filled - keep;
+        if (kept != next) nextStartsLine = IsBreak(base[kept - 1]);
+        if (!ReadOn(run, keep)) return false;
     }
 }
 

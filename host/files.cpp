@@ -212,6 +212,11 @@ void WriteText(TextFile& file, std::string_view text) {
         file.PendingError = FileNotOpen;
         return;
     }
+    if (text.size() < WriteBufferSize - file.Held) { // fits, and the buffer stays unfilled
+        std::memcpy(file.Buffer + file.Held, text.data(), text.size());
+        file.Held = static_cast<std::uint16_t>(file.Held + text.size());
+        return;
+    }
     while (!text.empty()) {
         const std::size_t room = WriteBufferSize - file.Held;
         const std::size_t taken = text.size() < room ? text.size() : room;

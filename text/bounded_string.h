@@ -22,6 +22,12 @@ template <std::size_t N> class BoundedString {
     static constexpr std::size_t Capacity = N;
 
     constexpr BoundedString() = default;
+    // Copies move only the characters in use, not the whole capacity.
+    constexpr BoundedString(const BoundedString& other) { Assign(other.View()); }
+    constexpr BoundedString& operator=(const BoundedString& other) {
+        Assign(other.View());
+        return *this;
+    }
     // Texts convert implicitly, as assignment does: the value is cut to fit.
     // cppcheck-suppress noExplicitConstructor
     constexpr BoundedString(std::string_view text) { Assign(text); } // NOLINT
@@ -34,6 +40,14 @@ template <std::size_t N> class BoundedString {
     constexpr void Assign(std::string_view text) {
         Length = static_cast<std::uint8_t>(std::min(text.size(), N));
         std::copy_n(text.data(), Length, Chars);
+    }
+
+    // Exactly K characters, K known when compiling, so the copy is a move
+    // of a few registers rather than a call.
+    template <std::size_t K> constexpr void AssignExact(const char* from) {
+        static_assert(K <= N);
+        std::memcpy(Chars, from, K);
+        Length = static_cast<std::uint8_t>(K);
     }
 
     [[nodiscard]] constexpr std::size_t Size() const { return Length; }
@@ -64,21 +78,22 @@ template <std::size_t N> class BoundedString {
     // Piece from 1-based position, cut to what exists.
     [[nodiscard]] constexpr BoundedString Piece(std::ptrdiff_t position,
                                                 std::ptrdiff_t count) const {
-        return BoundedString(PieceOf(View(), position, count));
+        return BoundedString(PieceView(position, count));
+    }
+    // The same piece, seen in place.
+    [[nodiscard]] constexpr std::string_view PieceView(std::ptrdiff_t position,
+                                                       std::ptrdiff_t count) const {
+        const auto size = static_cast<std::ptrdiff_t>(Length);
+        const std::ptrdiff_t first = std::max<std::ptrdiff_t>(position, 1);
+        if (first > size || count <= 0) return {};
+        const std::ptrdiff_t taken = std::min(count, size - first + 1);
+        return {Chars + first - 1, static_cast<std::size_t>(taken)};
     }
 
   private:
     std::uint8_t Length = 0;
-    char Chars[N] = {};
-
-    static constexpr std::string_view PieceOf(std::string_view text, std::ptrdiff_t position,
-                                              std::ptrdiff_t count) {
-        const auto size = static_cast<std::ptrdiff_t>(text.size());
-        const std::ptrdiff_t first = std::max<std::ptrdiff_t>(position, 1);
-        if (first > size || count <= 0) return {};
-        const std::ptrdiff_t taken = std::min(count, size - first + 1);
-        return text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(taken));
-    }
+    // Only the first Length characters are ever read.
+    char Chars[N];
 };
 
 template <std::size_t N, std::size_t M>
