@@ -1,0 +1,188 @@
+// The fast paths against the plain reading rules, over many random logs:
+// the buffered reader at every small buffer size against a byte-by-byte
+// model, and the scanning search against the line-by-line one, so that the
+// key, line ends and CR LF pairs fall on every read-buffer boundary.
+#include "driver/driver.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::FakeRun;
+using testing_support::Sandbox;
+
+// The reading rules, one byte at a time over the whole log.
+struct ModelReader {
+    const std::string& Data;
+    std::size_t At = 0;
+
+    std::string ReadLine() {
+        std::string line;
+        while (At < Data.size() && line.size() < 255) {
+            const char c = Data[At];
+            if (c == '\r' || c == '\n' || c == '\x1A') break;
+            line += c;
+            ++At;
+        }
+        while (At < Data.size() && Data[At] != '\x1A') {
+            const char c = Data[At++];
+            if (c == '\n') break;
+            if (c == '\r') {
+                if (At < Data.size() && Data[At] == '\n') ++At;
+                break;
+            }
+        }
+        return line;
+    }
+    bool AtEnd() const { return At >= Data.size() || Data[At] == '\x1A'; }
+};
+
+std::string RandomLog(std::mt19937& random, const std::string& key) {
+    std::string log;
+    const int lines = std::uniform_int_distribution<int>(0, 40)(random);
+    const char* const ends[] = {"\r\n", "\r", "\n", "\r\n", "\n\r", ""};
+    for (int i = 0; i < lines; ++i) {
+        const int kind = std::uniform_int_distribution<int>(0, 9)(random);
+        if (kind <= 2) log += key;                       // the wanted day
+        else if (kind == 3) log += key.substr(0, 5);     // almost
+        else if (kind == 4) log += key.substr(1) + "x";  // shifted
+        const int length = kind == 5 ? std::uniform_int_distribution<int>(250, 300)(random)
+                                     : std::uniform_int_distribution<int>(0, 60)(random);
+        for (int j = 0; j < length; ++j) {
+            const int pick = std::uniform_int_distribution<int>(0, 99)(random);
+            if (pick < 40) log += key[static_cast<std::size_t>(pick % 6)];
+            else if (pick < 43) log += '\r';
+            else if (pick < 46) log += '\n';
+            else if (pick == 46 && std::uniform_int_distribution<int>(0, 30)(random) == 0) log += '\x1A';
+            else log += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+        }
+        log += ends[std::uniform_int_distribution<int>(0, 5)(random)];
+    }
+    return log;
+}
+
+struct Opened {
+    std::vector<std::uint8_t> Buffer;
+    RunState Run;
+    explicit Opened(const std::string& path, std::size_t size)
+        : Buffer(size), Run(FakeRun(Buffer)) {
+        EXPECT_EQ(host::OpenForReading(Run.ActivityLog, path.c_str()), 0);
+    }
+    ~Opened() { EXPECT_EQ(host::CloseText(Run.ActivityLog), 0); }
+};
+
+std::vector<std::size_t> BufferSizes() {
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 1; size <= 80; ++size) sizes.push_back(size);
+    for (std::size_t size : {127u, 128u, 255u, 256u, 257u, 4096u}) sizes.push_back(size);
+    sizes.push_back(LogBufferSize);
+    return sizes;
+}
+
+TEST(FastPaths, TheBufferedReaderFollowsTheReadingRulesAtEveryBufferSize) {
+    std::mt19937 random(20261222);
+    const Sandbox box;
+    for (int round = 0; round < 150; ++round) {
+        const std::string log = RandomLog(random, "261222");
+        box.Write("activity.log", log);
+        std::vector<std::string> expected;
+        ModelReader model{log};
+        do {
+            const std::string line = model.ReadLine();
+            expected.push_back(line + (model.AtEnd() ? "|end" : "|more"));
+        } while (!model.AtEnd());
+        for (const std::size_t size : BufferSizes()) {
+            Opened opened(box.PathOf("activity.log"), size);
+            std::vector<std::string> seen;
+            do {
+                ReadLogLine(opened.Run);
+                seen.push_back(std::string(opened.Run.CurrentLine.View()) +
+                               (LogAtEnd(opened.Run) ? "|end" : "|more"));
+            } while (!LogAtEnd(opened.Run));
+            ASSERT_EQ(seen.size(), expected.size()) << "round " << round << ", buffer " << size;
+            for (std::size_t i = 0; i < seen.size(); ++i)
+                ASSERT_EQ(seen[i], expected[i])
+                    << "line " << i << ", round " << round << ", buffer " << size;
+        }
+    }
+}
+
+TEST(FastPaths, TheScanningSearchFindsWhatReadingEveryLineFinds) {
+    std::mt19937 random(7);
+    const Sandbox box;
+    int found = 0;
+    for (int round = 0; round < 400; ++round) {
+        const std::string key = round % 7 == 0 ? "      " : "2612" + std::to_string(10 + round % 20);
+        const std::string log = RandomLog(random, key);
+        box.Write("activity.log", log);
+
+        // The model: line by line, the comparison before the end test.
+        ModelReader model{log};
+        bool modelFound = false;
+        std::vector<std::string> after; // the found line and the three after it
+        for (;;) {
+            const std::string line = model.ReadLine();
+            if (line.substr(0, 6) == key) {
+                modelFound = true;
+                after.push_back(line);
+                for (int i = 0; i < 3; ++i) after.push_back(model.ReadLine());
+                break;
+            }
+            if (model.AtEnd()) break;
+        }
+        found += modelFound;
+
+        for (const std::size_t size : BufferSizes()) {
+            for (const bool scanning : {true, false}) {
+                Opened opened(box.PathOf("activity.log"), size);
+                opened.Run.SinceKey = Text(key);
+                const bool hit = scanning ? FindStartLine(opened.Run) : FindStartLineByLines(opened.Run);
+                ASSERT_EQ(hit, modelFound) << "round " << round << ", buffer " << size
+                                           << (scanning ? ", scanning" : ", by lines");
+                if (!hit) continue;
+                std::vector<std::string> seen = {std::string(opened.Run.CurrentLine.View())};
+                for (int i = 0; i < 3; ++i) {
+                    ReadLogLine(opened.Run);
+                    seen.push_back(std::string(opened.Run.CurrentLine.View()));
+                }
+                ASSERT_EQ(seen, after) << "round " << round << ", buffer " << size;
+            }
+        }
+    }
+    EXPECT_GT(found, 200) << "the random logs must find the key often enough to test it";
+    EXPECT_LT(found, 390) << "and miss it often enough";
+}
+
+TEST(FastPaths, ScansAgreeWithByteLoopsOnEveryAlignment) {
+    std::mt19937 random(3);
+    const std::uint8_t key[] = {'2', '6', '1', '2', '2', '2'};
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::uint8_t> bytes(std::uniform_int_distribution<std::size_t>(7, 200)(random));
+        for (auto& byte : bytes) {
+            const int pick = std::uniform_int_distribution<int>(0, 9)(random);
+            byte = pick < 6 ? key[pick] : pick == 6 ? '\r' : pick == 7 ? '\n' : pick == 8 ? 26 : 'x';
+        }
+        const std::uint8_t* begin = bytes.data();
+        const std::uint8_t* end = begin + bytes.size();
+        for (const std::uint8_t* from = begin; from < end; ++from) {
+            const std::uint8_t* stop = from;
+            while (stop != end && *stop != '\r' && *stop != '\n' && *stop != 26) ++stop;
+            ASSERT_EQ(FindLineStop(from, end), stop);
+        }
+        for (const std::uint8_t* from = begin + 1; from + 6 <= end; ++from) {
+            const std::uint8_t* last = end - 6;
+            const std::uint8_t* expected = nullptr;
+            for (const std::uint8_t* at = from; at <= last && expected == nullptr; ++at)
+                if ((at[-1] == '\r' || at[-1] == '\n') && std::equal(key, key + 6, at)) expected = at;
+            ASSERT_EQ(FindKeyAfterBreak(from, last, key), expected);
+        }
+    }
+}
+
+} // namespace
