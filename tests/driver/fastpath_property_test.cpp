@@ -49,18 +49,26 @@ std::string RandomLog(std::mt19937& random, const std::string& key) {
     const char* const ends[] = {"\r\n", "\r", "\n", "\r\n", "\n\r", ""};
     for (int i = 0; i < lines; ++i) {
         const int kind = std::uniform_int_distribution<int>(0, 9)(random);
-        if (kind <= 2) log += key;                       // the wanted day
-        else if (kind == 3) log += key.substr(0, 5);     // almost
-        else if (kind == 4) log += key.substr(1) + "x";  // shifted
+        if (kind <= 2)
+            log += key; // the wanted day
+        else if (kind == 3)
+            log += key.substr(0, 5); // almost
+        else if (kind == 4)
+            log += key.substr(1) + "x"; // shifted
         const int length = kind == 5 ? std::uniform_int_distribution<int>(250, 300)(random)
                                      : std::uniform_int_distribution<int>(0, 60)(random);
         for (int j = 0; j < length; ++j) {
             const int pick = std::uniform_int_distribution<int>(0, 99)(random);
-            if (pick < 40) log += key[static_cast<std::size_t>(pick % 6)];
-            else if (pick < 43) log += '\r';
-            else if (pick < 46) log += '\n';
-            else if (pick == 46 && std::uniform_int_distribution<int>(0, 30)(random) == 0) log += '\x1A';
-            else log += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+            if (pick < 40)
+                log += key[static_cast<std::size_t>(pick % 6)];
+            else if (pick < 43)
+                log += '\r';
+            else if (pick < 46)
+                log += '\n';
+            else if (pick == 46 && std::uniform_int_distribution<int>(0, 30)(random) == 0)
+                log += '\x1A';
+            else
+                log += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
         }
         log += ends[std::uniform_int_distribution<int>(0, 5)(random)];
     }
@@ -118,7 +126,8 @@ TEST(FastPaths, TheScanningSearchFindsWhatReadingEveryLineFinds) {
     const Sandbox box;
     int found = 0;
     for (int round = 0; round < 400; ++round) {
-        const std::string key = round % 7 == 0 ? "      " : "2612" + std::to_string(10 + round % 20);
+        const std::string key =
+            round % 7 == 0 ? "      " : "2612" + std::to_string(10 + round % 20);
         const std::string log = RandomLog(random, key);
         box.Write("activity.log", log);
 
@@ -142,7 +151,8 @@ TEST(FastPaths, TheScanningSearchFindsWhatReadingEveryLineFinds) {
             for (const bool scanning : {true, false}) {
                 Opened opened(box.PathOf("activity.log"), size);
                 opened.Run.SinceKey = Text(key);
-                const bool hit = scanning ? FindStartLine(opened.Run) : FindStartLineByLines(opened.Run);
+                const bool hit =
+                    scanning ? FindStartLine(opened.Run) : FindStartLineByLines(opened.Run);
                 ASSERT_EQ(hit, modelFound) << "round " << round << ", buffer " << size
                                            << (scanning ? ", scanning" : ", by lines");
                 if (!hit) continue;
@@ -166,7 +176,11 @@ TEST(FastPaths, ScansAgreeWithByteLoopsOnEveryAlignment) {
         std::vector<std::uint8_t> bytes(std::uniform_int_distribution<std::size_t>(7, 200)(random));
         for (auto& byte : bytes) {
             const int pick = std::uniform_int_distribution<int>(0, 9)(random);
-            byte = pick < 6 ? key[pick] : pick == 6 ? '\r' : pick == 7 ? '\n' : pick == 8 ? 26 : 'x';
+            byte = pick < 6    ? key[pick]
+                   : pick == 6 ? '\r'
+                   : pick == 7 ? '\n'
+                   : pick == 8 ? 26
+                               : 'x';
         }
         const std::uint8_t* begin = bytes.data();
         const std::uint8_t* end = begin + bytes.size();
@@ -179,7 +193,8 @@ TEST(FastPaths, ScansAgreeWithByteLoopsOnEveryAlignment) {
             const std::uint8_t* last = end - 6;
             const std::uint8_t* expected = nullptr;
             for (const std::uint8_t* at = from; at <= last && expected == nullptr; ++at)
-                if ((at[-1] == '\r' || at[-1] == '\n') && std::equal(key, key + 6, at)) expected = at;
+                if ((at[-1] == '\r' || at[-1] == '\n') && std::equal(key, key + 6, at))
+                    expected = at;
             ASSERT_EQ(FindKeyAfterBreak(from, last, key), expected);
         }
     }

@@ -1,0 +1,296 @@
+// Every file operation of a whole report run made to fail in turn, once
+// alone and once together with every operation after it: the run must end
+// with the right error line, status and screen, the report must hold just
+// the blocks handed over before the failure, and the log must be untouched.
+#include "driver/driver.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using testing_support::FakeHost;
+using testing_support::FakeRun;
+using testing_support::RunEnded;
+using testing_support::Sandbox;
+
+enum class Kind { Open, Read, Write, Close, Truncate };
+
+struct Operation {
+    Kind What;
+    bool OnReport; // else on the log
+    std::size_t Count = 0;
+};
+
+// ---- The seam: counts operations and fails the chosen ones ----------------
+
+struct Injection {
+    int FailAt = 0; // 0: none
+    bool Onward = false;
+    std::uint16_t Number = 0;
+    int Seen = 0;
+    std::vector<Operation> Trace;
+    std::map<int, bool> OnReport;
+    std::string ReportName;
+} Faults;
+
+bool Fails() {
+    ++Faults.Seen;
+    return Faults.FailAt != 0 &&
+           (Faults.Onward ? Faults.Seen >= Faults.FailAt : Faults.Seen == Faults.FailAt);
+}
+
+// The errno that stands for the chosen number; 101 on a write is a short one.
+int ErrnoFor() {
+    switch (Faults.Number) {
+    case 5:
+        return EACCES;
+    case 101:
+        return ENOSPC;
+    default:
+        return EIO;
+    }
+}
+
+const host::SystemCalls& Real() {
+    return host::RealSystemCalls();
+}
+
+int FaultyOpen(const char* name, int flags, unsigned mode) {
+    const bool report = Faults.ReportName == name;
+    Faults.Trace.push_back({Kind::Open, report});
+    if (Fails()) {
+        errno = ErrnoFor();
+        return -1;
+    }
+    const int handle = Real().Open(name, flags, mode);
+    Faults.OnReport[handle] = report;
+    return handle;
+}
+long FaultyRead(int handle, void* into, std::size_t count) {
+    Faults.Trace.push_back({Kind::Read, Faults.OnReport[handle]});
+    if (Fails()) {
+        errno = ErrnoFor();
+        return -1;
+    }
+    return Real().Read(handle, into, count);
+}
+long FaultyWrite(int handle, const void* from, std::size_t count) {
+    Faults.Trace.push_back({Kind::Write, Faults.OnReport[handle], count});
+    if (Fails()) {
+        if (Faults.Number == 101) return Real().Write(handle, from, count / 2);
+        errno = ErrnoFor();
+        return -1;
+    }
+    return Real().Write(handle, from, count);
+}
+int FaultyClose(int handle) {
+    Faults.Trace.push_back({Kind::Close, Faults.OnReport[handle]});
+    const int result = Real().Close(handle); // the handle is gone either way
+    if (Fails()) {
+        errno = ErrnoFor();
+        return -1;
+    }
+    return result;
+}
+int FaultyTruncate(int handle, long length) {
+    Faults.Trace.push_back({Kind::Truncate, true});
+    if (Fails()) {
+        errno = ErrnoFor();
+        return -1;
+    }
+    return Real().Ftruncate(handle, length);
+}
+
+const host::SystemCalls Faulty = {FaultyOpen, FaultyRead, FaultyWrite, FaultyClose, FaultyTruncate};
+
+// ---- One run ------------------------------------------------------------------
+
+struct Result {
+    int Status = -1;
+    std::string ErrorLine;
+    std::string Screen;
+    bool ReportExists = false;
+    std::string Report;
+};
+
+std::string Log() {
+    std::string log;
+    for (int i = 0; i < 6; ++i)
+        log += "261221 0" + std::to_string(i) + "00 D/L OLDER" + std::to_string(i) +
+               ".ZIP   Yesterday Caller\r\n";
+    for (int i = 0; i < 9; ++i)
+        log += "261222 1" + std::to_string(i) + "00 " + (i % 3 ? "D/L" : "U/L") + " TODAY" +
+               std::to_string(i) + ".ZIP   Caller Of Today " + std::to_string(i) + "\r\n";
+    return log;
+}
+
+Result RunWith(const Sandbox& box, int failAt, bool onward, std::uint16_t number) {
+    const std::string log = box.PathOf("activity.log");
+    const std::string report = box.PathOf("report.txt");
+    std::remove(report.c_str());
+    const char* words[] = {log.c_str(), report.c_str(), "0"};
+    std::uint8_t buffer[64]; // small, so that the log takes many reads
+    RunState run = FakeRun(buffer);
+    run.Args = {3, words};
+    FakeHost::Reset();
+    Faults = Injection{failAt, onward, number, 0, {}, {}, report};
+
+    Result result;
+    host::UseSystemCalls(Faulty);
+    try {
+        ProcessActivityLog(run);
+        FinishReport(run);
+        EndRun(run, StatusReportWritten);
+    } catch (const RunEnded& ended) {
+        result.Status = ended.Status;
+        result.ErrorLine = ended.Report;
+    }
+    host::UseSystemCalls(Real());
+    // The process would end here; its files are released unflushed.
+    for (const int handle : {run.ActivityLog.Handle, run.ActivityReport.Handle})
+        if (handle >= 0) ::close(handle);
+    result.Screen = FakeHost::Screen;
+    result.ReportExists = box.Exists("report.txt");
+    result.Report = box.Read("report.txt");
+    return result;
+}
+
+// ---- What the rules say ---------------------------------------------------------
+
+std::string Site(std::uint32_t site) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X:%04X", site >> 16, site & 0xFFFFu);
+    return text;
+}
+
+// The site of the line that holds the report byte at offset.
+std::uint32_t LineSite(const std::string& report, std::size_t offset) {
+    std::vector<std::size_t> ends; // offset just past each line
+    for (std::size_t at = 0; (at = report.find("\r\n", at)) != std::string::npos; at += 2)
+        ends.push_back(at + 2);
+    std::size_t line = 0;
+    while (ends[line] <= offset) ++line;
+    const std::size_t lines = ends.size();
+    if (line < 7) return 0x0003'0021 + static_cast<std::uint32_t>(line);
+    if (line >= lines - 4) return 0x0003'0041 + static_cast<std::uint32_t>(line - (lines - 4));
+    return 0x0003'0030;
+}
+
+std::uint16_t NumberFor(bool creating, std::uint16_t chosen) {
+    // No room while creating: a directory that cannot take the name refuses access.
+    return chosen == 101 && creating ? 5 : chosen;
+}
+
+struct Expected {
+    std::string ErrorLine; // empty: the run completes
+    std::size_t ReportBytes = 0;
+    bool ReportExists = false;
+    bool Banner = false;
+};
+
+Expected Predict(const std::vector<Operation>& clean, const std::string& report,
+                 std::size_t failing, bool onward, std::uint16_t chosen) {
+    Expected expected;
+    std::size_t handedOver = 0;
+    int logOpens = 0, reportOpens = 0, reportCloses = 0;
+    for (std::size_t i = 0; i < clean.size(); ++i) {
+        const Operation& op = clean[i];
+        const bool fails = i == failing;
+        std::uint32_t site = 0;
+        if (op.What == Kind::Open && !op.OnReport) {
+            ++logOpens;
+            if (logOpens == 1 && fails) {
+                // The existence check takes any failure but "not found" as
+                // a pass: the log is opened for real next, and that fails
+                // too when every later operation does.
+                if (!onward) return {"", report.size(), true, true};
+                expected.ErrorLine = "Runtime error " +
+                                     std::string(chosen == 5 ? "005" : std::to_string(chosen)) +
+                                     " at 0001:0030.";
+                return expected;
+            }
+            site = 0x0001'0030;
+        } else if (op.What == Kind::Close && !op.OnReport) {
+            site = logOpens == 1 ? 0x0001'0010 : 0x0003'0051;
+        } else if (op.What == Kind::Read) {
+            site = 0x0002'0010;
+        } else if (op.What == Kind::Open) {
+            ++reportOpens;
+            site = reportOpens == 1 ? 0x0003'0010 : 0x0003'0012;
+        } else if (op.What == Kind::Truncate) {
+            site = 0x0003'0010;
+        } else if (op.What == Kind::Close) {
+            ++reportCloses;
+            site = reportCloses == 1 ? 0x0003'0011 : 0x0003'0050;
+        } else { // a write of the report
+            const bool atClose =
+                handedOver + op.Count == report.size() && op.Count < host::WriteBufferSize;
+            site = atClose ? 0x0003'0050 : LineSite(report, handedOver + op.Count - 1);
+        }
+        if (fails) {
+            char line[48];
+            const bool creating = site == 0x0003'0010;
+            std::snprintf(line, sizeof line, "Runtime error %03u at %s.",
+                          NumberFor(creating, chosen), Site(site).c_str());
+            expected.ErrorLine = line;
+            if (op.What == Kind::Write && chosen == 101) handedOver += op.Count / 2;
+            expected.ReportBytes = handedOver;
+            expected.ReportExists = reportOpens > 1 || (reportOpens == 1 && op.What != Kind::Open);
+            expected.Banner = logOpens >= 2 && !(op.What == Kind::Open && !op.OnReport);
+            return expected;
+        }
+        if (op.What == Kind::Write) handedOver += op.Count;
+    }
+    return {"", report.size(), true, true};
+}
+
+TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
+    const Sandbox box;
+    box.Write("activity.log", Log());
+    const Result clean = RunWith(box, 0, false, 0);
+    ASSERT_EQ(clean.Status, 0);
+    const std::vector<Operation> trace = Faults.Trace;
+    ASSERT_GT(trace.size(), 20u);
+    RecordProperty("operations", static_cast<int>(trace.size()));
+    const std::string banner =
+        "<clear>MOXTRU V1.2b is now processing " + box.PathOf("activity.log") + "\n";
+
+    int runs = 0;
+    for (const std::uint16_t chosen : {std::uint16_t{101}, std::uint16_t{5}, std::uint16_t{162}}) {
+        for (const bool onward : {false, true}) {
+            for (std::size_t n = 1; n <= trace.size(); ++n) {
+                const Result result = RunWith(box, static_cast<int>(n), onward, chosen);
+                const Expected expected = Predict(trace, clean.Report, n - 1, onward, chosen);
+                const std::string where = "operation " + std::to_string(n) +
+                                          (onward ? " onward" : " alone") + ", error " +
+                                          std::to_string(chosen);
+                ++runs;
+                EXPECT_EQ(box.Read("activity.log"), Log()) << where;
+                if (expected.ErrorLine.empty()) {
+                    EXPECT_EQ(result.Status, 0) << where;
+                    EXPECT_EQ(result.Report, clean.Report) << where;
+                    EXPECT_EQ(result.Screen, clean.Screen) << where;
+                    continue;
+                }
+                EXPECT_EQ(result.ErrorLine, expected.ErrorLine) << where;
+                // The status is the number the line shows.
+                EXPECT_EQ(result.Status, std::stoi(expected.ErrorLine.substr(14, 3))) << where;
+                EXPECT_EQ(result.Screen, expected.Banner ? banner : "") << where;
+                EXPECT_EQ(result.ReportExists, expected.ReportExists) << where;
+                EXPECT_EQ(result.Report, clean.Report.substr(0, expected.ReportBytes)) << where;
+            }
+        }
+    }
+    EXPECT_EQ(runs, static_cast<int>(6 * trace.size()));
+}
+
+} // namespace
