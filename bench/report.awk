@@ -3,10 +3,11 @@
 # It assumes what the benchmark's logs hold: CR LF line ends, no byte 26,
 # no line over 255 characters.
 BEGIN {
-    RS = "\r\n"; ORS = "\r\n"; step = 1
+    ORS = "\r\n"; step = 1
     bar = ""; for (i = 0; i < 40; i++) bar = bar "\315"
     blank20 = sprintf("%20s", "")
 }
+{ sub(/\r$/, "") }
 !started { if (substr($0, 1, 6) != key) next; started = 1 }
 $0 == "" { exit }
 {

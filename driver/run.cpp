@@ -87,15 +87,20 @@ void ProcessActivityLog(RunState& run) {
     WriteReportRows(run);
 }
 
+namespace {
+// The run's state, for the whole of the run.
+RunState TheRun;
+std::uint8_t LogBuffer[LogBufferSize];
+} // namespace
+
 void RunProgram(const host::Arguments& arguments, const host::Services& services) {
     // The console needs no start-up here; case folding comes next.
     StartCaseFolding(services.CountryCaseMap());
 
-    static RunState run;
-    static std::uint8_t logBuffer[LogBufferSize];
+    RunState& run = TheRun;
     run.Host = &services;
     run.Args = arguments;
-    run.Reader.Buffer = logBuffer;
+    run.Reader.Buffer = LogBuffer;
 
     ProcessActivityLog(run);
     FinishReport(run);

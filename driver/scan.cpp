@@ -19,14 +19,20 @@ constexpr std::uint8_t CarriageReturn = 13;
 constexpr std::uint8_t LineFeed = 10;
 constexpr std::uint8_t EndOfData = 26;
 
-bool IsBreak(std::uint8_t byte) { return byte == CarriageReturn || byte == LineFeed; }
+bool IsBreak(std::uint8_t byte) {
+    return byte == CarriageReturn || byte == LineFeed;
+}
 
 #if defined(__SSE2__)
 __m128i Load(const std::uint8_t* at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
-__m128i Splat(std::uint8_t byte) { return _mm_set1_epi8(static_cast<char>(byte)); }
-unsigned Mask(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
+__m128i Splat(std::uint8_t byte) {
+    return _mm_set1_epi8(static_cast<char>(byte));
+}
+unsigned Mask(__m128i bytes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(bytes));
+}
 #endif
 
 #if MOXTRU_AVX2
@@ -44,8 +50,8 @@ FindKeyAfterBreakWide(const std::uint8_t*& at, const std::uint8_t* last, const s
             _mm256_or_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(before, lf));
         const __m256i day =
             _mm256_and_si256(_mm256_cmpeq_epi8(tens, day10), _mm256_cmpeq_epi8(units, day1));
-        for (auto candidates = static_cast<unsigned>(
-                 _mm256_movemask_epi8(_mm256_and_si256(breaks, day)));
+        for (auto candidates =
+                 static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(breaks, day)));
              candidates != 0; candidates &= candidates - 1) {
             const std::uint8_t* candidate = at + __builtin_ctz(candidates);
             if (std::memcmp(candidate, key, SinceKeyLength) == 0) return candidate;
@@ -55,7 +61,7 @@ FindKeyAfterBreakWide(const std::uint8_t*& at, const std::uint8_t* last, const s
 }
 
 __attribute__((target("avx2"))) const std::uint8_t* FindLineStopWide(const std::uint8_t* from,
-                                                                      const std::uint8_t* to) {
+                                                                     const std::uint8_t* to) {
     const __m256i cr = _mm256_set1_epi8(CarriageReturn), lf = _mm256_set1_epi8(LineFeed);
     const __m256i sub = _mm256_set1_epi8(EndOfData);
     for (; to - from >= 32; from += 32) {
@@ -84,9 +90,9 @@ const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* t
     const __m128i cr = Splat(CarriageReturn), lf = Splat(LineFeed), sub = Splat(EndOfData);
     for (; to - from >= 16; from += 16) {
         const __m128i bytes = Load(from);
-        const unsigned stops = Mask(_mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-            _mm_cmpeq_epi8(bytes, sub)));
+        const unsigned stops =
+            Mask(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                              _mm_cmpeq_epi8(bytes, sub)));
         if (stops != 0) return from + __builtin_ctz(stops);
     }
 #endif
@@ -111,8 +117,8 @@ const std::uint8_t* FindKeyAfterBreak(const std::uint8_t* from, const std::uint8
     for (; last - at >= 15; at += 16) {
         const __m128i before = Load(at - 1);
         const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(before, lf));
-        const __m128i day = _mm_and_si128(_mm_cmpeq_epi8(Load(at + 4), day10),
-                                          _mm_cmpeq_epi8(Load(at + 5), day1));
+        const __m128i day =
+            _mm_and_si128(_mm_cmpeq_epi8(Load(at + 4), day10), _mm_cmpeq_epi8(Load(at + 5), day1));
         for (unsigned candidates = Mask(_mm_and_si128(breaks, day)); candidates != 0;
              candidates &= candidates - 1) {
             const std::uint8_t* candidate = at + __builtin_ctz(candidates);
