@@ -53,7 +53,9 @@ bool FindStartLine(RunState& run) {
     // break (or at the start of the file) before the first byte 26. Lines
     // cut at 255 characters begin no new line, so they change nothing here.
     LogReader& reader = run.Reader;
-    if (reader.Buffer.size() < MinimumScanBuffer || run.SinceKey.Size() != SinceKeyLength)
+    const std::string_view wanted = run.SinceKey.View();
+    if (reader.Buffer.size() < MinimumScanBuffer || wanted.size() != SinceKeyLength ||
+        wanted.find_first_of("\r\n\x1A") != std::string_view::npos)
         return FindStartLineByLines(run);
     const auto* key = reinterpret_cast<const std::uint8_t*>(run.SinceKey.Data());
     bool nextStartsLine = reader.Next == 0 && reader.Filled == 0; // the start of the file
