@@ -3,6 +3,7 @@
 // every record against the columns, and the scanning search against the
 // line-by-line one.
 #include "fuzz/quiet_host.h"
+#include "tests/support/reading_model.h"
 
 #include <cstring>
 #include <string>
@@ -11,26 +12,7 @@
 
 namespace {
 
-struct Model {
-    std::string_view Data;
-    std::size_t At = 0;
-    std::string ReadLine() {
-        std::string line;
-        while (At < Data.size() && line.size() < 255 && Data[At] != '\r' && Data[At] != '\n' &&
-               Data[At] != '\x1A')
-            line += Data[At++];
-        while (At < Data.size() && Data[At] != '\x1A') {
-            const char c = Data[At++];
-            if (c == '\n') break;
-            if (c == '\r') {
-                if (At < Data.size() && Data[At] == '\n') ++At;
-                break;
-            }
-        }
-        return line;
-    }
-    bool AtEnd() const { return At >= Data.size() || Data[At] == '\x1A'; }
-};
+using Model = testing_support::ReadingModel;
 
 void Require(bool condition) {
     if (!condition) std::abort();

@@ -4,6 +4,7 @@
 // key, line ends and CR LF pairs fall on every read-buffer boundary.
 #include "driver/driver.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/reading_model.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -15,33 +16,8 @@
 namespace {
 
 using testing_support::FakeRun;
+using ModelReader = testing_support::ReadingModel;
 using testing_support::Sandbox;
-
-// The reading rules, one byte at a time over the whole log.
-struct ModelReader {
-    const std::string& Data;
-    std::size_t At = 0;
-
-    std::string ReadLine() {
-        std::string line;
-        while (At < Data.size() && line.size() < 255) {
-            const char c = Data[At];
-            if (c == '\r' || c == '\n' || c == '\x1A') break;
-            line += c;
-            ++At;
-        }
-        while (At < Data.size() && Data[At] != '\x1A') {
-            const char c = Data[At++];
-            if (c == '\n') break;
-            if (c == '\r') {
-                if (At < Data.size() && Data[At] == '\n') ++At;
-                break;
-            }
-        }
-        return line;
-    }
-    bool AtEnd() const { return At >= Data.size() || Data[At] == '\x1A'; }
-};
 
 std::string RandomLog(std::mt19937& random, const std::string& key) {
     std::string log;
