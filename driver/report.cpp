@@ -67,6 +67,27 @@ std::string_view ColourCode(std::int16_t colourStep) {
     return "\\mg ";
 }
 
+// The part of a row after the caller, when every field has its fixed width,
+// as it does in every row written: filled by copies whose sizes are known
+// when compiling, so no call is made for any piece.
+std::size_t PutFixedTail(char* at, const ActivityRecord& record, bool upload) {
+    constexpr std::string_view Ordinary = "  dd-mm-yy        hh:mm       ffffffffffff      aaa\\no";
+    constexpr std::string_view Upload =
+        "  dd-mm-yy        hh:mm       ffffffffffff\\ye\\bi      U/L\\no";
+    const std::string_view tail = upload ? Upload : Ordinary;
+    std::memcpy(at, tail.data(), tail.size());
+    std::memcpy(at + 2, record.RowDate.Data(), 8);
+    std::memcpy(at + 18, record.RowTime.Data(), 5);
+    std::memcpy(at + 30, record.RowFile.Data(), 12);
+    if (!upload) std::memcpy(at + 48, record.Activity.Data(), 3);
+    return tail.size();
+}
+
+bool HasFixedWidths(const ActivityRecord& record) {
+    return record.RowDate.Size() == 8 && record.RowTime.Size() == 5 &&
+           record.RowFile.Size() == 12 && record.Activity.Size() == 3;
+}
+
 const char* ReportName(const RunState& run) {
     return host::ArgumentWord(run.Args, 2).data();
 }
@@ -102,36 +123,11 @@ void WriteHeaderBlock(RunState& run, const BoundedString<8>& date) {
               Following(line1, 7));
 }
 
-namespace {
-
-// The part of a row after the caller, when every field has its fixed width,
-// as it does in every row written: filled by copies whose sizes are known
-// when compiling, so no call is made for any piece.
-std::size_t PutFixedTail(char* at, const ActivityRecord& record, bool upload) {
-    constexpr std::string_view Ordinary = "  dd-mm-yy        hh:mm       ffffffffffff      aaa\\no";
-    constexpr std::string_view Upload =
-        "  dd-mm-yy        hh:mm       ffffffffffff\\ye\\bi      U/L\\no";
-    const std::string_view tail = upload ? Upload : Ordinary;
-    std::memcpy(at, tail.data(), tail.size());
-    std::memcpy(at + 2, record.RowDate.Data(), 8);
-    std::memcpy(at + 18, record.RowTime.Data(), 5);
-    std::memcpy(at + 30, record.RowFile.Data(), 12);
-    if (!upload) std::memcpy(at + 48, record.Activity.Data(), 3);
-    return tail.size();
-}
-
-bool HasFixedWidths(const ActivityRecord& record) {
-    return record.RowDate.Size() == 8 && record.RowTime.Size() == 5 &&
-           record.RowFile.Size() == 12 && record.Activity.Size() == 3;
-}
-
-} // namespace
-
 void WriteEventRow(RunState& run, const ActivityRecord& record) {
     // Uploads stand out in yellow and leave the colour cycle where it was.
     const bool upload = record.Activity == std::string_view("U/L");
     const std::string_view colour = upload ? "\\ye " : ColourCode(run.ColourStep);
-    if (HasFixedWidths(record)) {
+    if (HasFixedWidths(record)) { // every row of a log line, which has all its columns
         char row[4 + MaxTextLength + 64];
         std::memcpy(row, colour.data(), 4);
         std::memcpy(row + 4, record.Caller.Data(), record.Caller.Size());

@@ -90,4 +90,20 @@ TEST(ReportRows, ColourStepCyclesOverOrdinaryRowsOnly) {
     EXPECT_EQ(host::CloseText(run.ActivityReport), 0);
 }
 
+TEST(ReportRows, AnyRecordIsWrittenExactlyAsHeld) {
+    // Rows come from lines with every column; a record cut from a short line
+    // still gets its pieces as they are, with nothing filled in.
+    const Sandbox box;
+    std::uint8_t buffer[16];
+    RunState run = FakeRun(buffer);
+    ASSERT_EQ(host::CreateText(run.ActivityReport, box.PathOf("r").c_str(), host::TextFile{}), 0);
+    ActivityRecord record = ParseActivityLine(Text("9311"));
+    record.Caller = Text("Short Line Caller   ");
+    WriteEventRow(run, record);
+    EXPECT_EQ(host::CloseText(run.ActivityReport), 0);
+    EXPECT_EQ(box.Read("r"), "\\lc Short Line Caller     11--93" + std::string(8, ' ') + ":" +
+                                 std::string(7 + 6, ' ') + "\\no\r\n");
+    EXPECT_EQ(run.ColourStep, 2);
+}
+
 } // namespace
