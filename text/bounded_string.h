@@ -21,11 +21,13 @@ template <std::size_t N> class BoundedString {
   public:
     static constexpr std::size_t Capacity = N;
 
+    // Only the characters in use are ever read, so the rest stays unset.
+    // cppcheck-suppress uninitMemberVar
     constexpr BoundedString() = default;
     // Copies move only the characters in use, not the whole capacity.
     constexpr BoundedString(const BoundedString& other) { Assign(other.View()); }
     constexpr BoundedString& operator=(const BoundedString& other) {
-        Assign(other.View());
+        if (this != &other) Assign(other.View());
         return *this;
     }
     // Texts convert implicitly, as assignment does: the value is cut to fit.
