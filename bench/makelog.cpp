@@ -3,6 +3,7 @@
 // given, until the wanted size is reached.
 //
 //   makelog BYTES DAYS LAST-YYYY-MM-DD > activity.log
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -52,13 +53,16 @@ int main(int argc, char** argv) {
     double mean = 0;
     for (const char* name : Names) mean += 31.0 + static_cast<double>(std::string(name).size());
     mean /= std::size(Names);
-    const auto perDay =
-        static_cast<std::uint64_t>(static_cast<double>(bytes) / mean / static_cast<double>(days)) +
-        1;
+    // Lines spread evenly over the days, so the log comes out at its size.
+    const auto lines = static_cast<std::uint64_t>(static_cast<double>(bytes) / mean);
     static char out[1 << 16];
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
-    for (sys_days today = first; today <= last; today += std::chrono::days(1)) {
+    std::uint64_t dayIndex = 0;
+    for (sys_days today = first; today <= last; today += std::chrono::days(1), ++dayIndex) {
         const year_month_day ymd(today);
+        // At least one line a day, so that every day can be asked for.
+        const std::uint64_t perDay =
+            std::max<std::uint64_t>(1, (dayIndex + 1) * lines / days - dayIndex * lines / days);
         const int yy = static_cast<int>(ymd.year()) % 100;
         for (std::uint64_t i = 0; i < perDay; ++i) {
             const unsigned minutes = static_cast<unsigned>(i * 1440 / perDay);
