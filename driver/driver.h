@@ -106,6 +106,9 @@ void Check(RunState& run, std::uint16_t error, Site site);
 // ---- Reading the log --------------------------------------------------------
 
 void ReadLogLine(RunState& run);
+// Moves the last keep unread bytes to the front of the buffer and reads more
+// of the log after them; false at the end of the file.
+[[nodiscard]] bool ReadIntoBuffer(RunState& run, std::size_t keep, Site site);
 [[nodiscard]] bool LogAtEnd(RunState& run);
 [[nodiscard]] ActivityRecord ParseActivityLine(const Text& line);
 

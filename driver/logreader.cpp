@@ -21,16 +21,8 @@ bool IsStop(std::uint8_t byte) {
 // Makes sure unread bytes are there unless the file has none left; false
 // at the end of the file.
 bool Refill(RunState& run, Site site) {
-    LogReader& reader = run.Reader;
-    if (reader.Next < reader.Filled) return true;
-    if (reader.Exhausted) return false;
-    std::size_t count = 0;
-    Check(run, host::ReadBytes(run.ActivityLog, reader.Buffer.data(), reader.Buffer.size(), count),
-          site);
-    reader.Next = 0;
-    reader.Filled = count;
-    reader.Exhausted = count == 0;
-    return count != 0;
+    if (run.Reader.Next < run.Reader.Filled) return true;
+    return !run.Reader.Exhausted && ReadIntoBuffer(run, 0, site);
 }
 
 // Takes characters up to a stop byte, the end of the file, or a full line.
@@ -71,6 +63,19 @@ void SkipLineEnd(RunState& run) {
 }
 
 } // namespace
+
+bool ReadIntoBuffer(RunState& run, std::size_t keep, Site site) {
+    LogReader& reader = run.Reader;
+    std::uint8_t* base = reader.Buffer.data();
+    std::memmove(base, base + reader.Filled - keep, keep);
+    std::size_t count = 0;
+    Check(run, host::ReadBytes(run.ActivityLog, base + keep, reader.Buffer.size() - keep, count),
+          site);
+    reader.Next = 0;
+    reader.Filled = keep + count;
+    reader.Exhausted = count == 0;
+    return count != 0;
+}
 
 void ReadLogLine(RunState& run) {
     run.CurrentLine.Clear();

@@ -26,21 +26,6 @@ bool FindStartLineByLines(RunState& run) {
 
 namespace {
 
-// Keeps the unread bytes that may still begin the key and reads more after
-// them; false at the end of the file.
-bool ReadOn(RunState& run, std::size_t keep) {
-    LogReader& reader = run.Reader;
-    std::uint8_t* base = reader.Buffer.data();
-    std::memmove(base, base + reader.Filled - keep, keep);
-    std::size_t count = 0;
-    Check(run, host::ReadBytes(run.ActivityLog, base + keep, reader.Buffer.size() - keep, count),
-          Site::ReadLogLine);
-    reader.Next = 0;
-    reader.Filled = keep + count;
-    reader.Exhausted = count == 0;
-    return count != 0;
-}
-
 bool IsBreak(std::uint8_t byte) {
     return byte == '\r' || byte == '\n';
 }
@@ -84,7 +69,7 @@ bool FindStartLine(RunState& run) {
         const std::size_t keep = std::min<std::size_t>(reader.Filled - next, SinceKeyLength - 1);
         const std::size_t kept = reader.Filled - keep;
         if (kept != next) nextStartsLine = IsBreak(base[kept - 1]);
-        if (!ReadOn(run, keep)) return false;
+        if (!ReadIntoBuffer(run, keep, Site::ReadLogLine)) return false;
     }
 }
 
