@@ -72,38 +72,46 @@ TEST(ReportFailure, TheReportHoldsExactlyTheWholeBlocksHandedOver) {
     }
 }
 
-TEST(ReportRows, ColourStepCyclesOverOrdinaryRowsOnly) {
-    const Sandbox box;
-    std::uint8_t buffer[16];
-    RunState run = FakeRun(buffer);
-    ASSERT_EQ(host::CreateText(run.ActivityReport, box.PathOf("r").c_str(), host::TextFile{}), 0);
+// Rows written straight to a fresh report file.
+class ReportRows : public ::testing::Test {
+  protected:
+    Sandbox Box;
+    std::uint8_t Buffer[16] = {};
+    RunState Run = FakeRun(Buffer);
+
+    void SetUp() override {
+        ASSERT_EQ(host::CreateText(Run.ActivityReport, Box.PathOf("r").c_str(), host::TextFile{}),
+                  0);
+    }
+    std::string Written() {
+        EXPECT_EQ(host::CloseText(Run.ActivityReport), 0);
+        return Box.Read("r");
+    }
+};
+
+TEST_F(ReportRows, ColourStepCyclesOverOrdinaryRowsOnly) {
     ActivityRecord ordinary = ParseActivityLine(Text("931104 1423 D/L SAMPLE.ZIP   Night Owl"));
     ActivityRecord upload = ParseActivityLine(Text("931104 1423 U/L SAMPLE.ZIP   Night Owl"));
     for (ActivityRecord* record : {&ordinary, &upload})
         while (record->Caller.Size() < CallerWidth) record->Caller.Append(' ');
     std::vector<int> steps;
     for (int i = 0; i < 11; ++i) {
-        WriteEventRow(run, i == 4 ? upload : ordinary);
-        steps.push_back(run.ColourStep);
+        WriteEventRow(Run, i == 4 ? upload : ordinary);
+        steps.push_back(Run.ColourStep);
     }
     EXPECT_EQ(steps, (std::vector<int>{2, 3, 4, 5, 5, 6, 7, 8, 9, 1, 2}));
-    EXPECT_EQ(host::CloseText(run.ActivityReport), 0);
+    EXPECT_EQ(Written().size(), 10 * 80u + 86u);
 }
 
-TEST(ReportRows, AnyRecordIsWrittenExactlyAsHeld) {
+TEST_F(ReportRows, AnyRecordIsWrittenExactlyAsHeld) {
     // Rows come from lines with every column; a record cut from a short line
     // still gets its pieces as they are, with nothing filled in.
-    const Sandbox box;
-    std::uint8_t buffer[16];
-    RunState run = FakeRun(buffer);
-    ASSERT_EQ(host::CreateText(run.ActivityReport, box.PathOf("r").c_str(), host::TextFile{}), 0);
     ActivityRecord record = ParseActivityLine(Text("9311"));
     record.Caller = Text("Short Line Caller   ");
-    WriteEventRow(run, record);
-    EXPECT_EQ(host::CloseText(run.ActivityReport), 0);
-    EXPECT_EQ(box.Read("r"), "\\lc Short Line Caller     11--93" + std::string(8, ' ') + ":" +
-                                 std::string(7 + 6, ' ') + "\\no\r\n");
-    EXPECT_EQ(run.ColourStep, 2);
+    WriteEventRow(Run, record);
+    EXPECT_EQ(Written(), "\\lc Short Line Caller     11--93" + std::string(8, ' ') + ":" +
+                             std::string(7 + 6, ' ') + "\\no\r\n");
+    EXPECT_EQ(Run.ColourStep, 2);
 }
 
 } // namespace
