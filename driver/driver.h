@@ -114,6 +114,18 @@ void ReadLogLine(RunState& run);
 
 // ---- Byte scans under the reader and the search ---------------------------------
 
+// The bytes that mean something to the reading: line ends, and the end of the data.
+inline constexpr std::uint8_t CarriageReturn = 13;
+inline constexpr std::uint8_t LineFeed = 10;
+inline constexpr std::uint8_t EndOfData = 26;
+
+[[nodiscard]] constexpr bool IsLineBreak(std::uint8_t byte) {
+    return byte == CarriageReturn || byte == LineFeed;
+}
+[[nodiscard]] constexpr bool IsLineStop(std::uint8_t byte) {
+    return IsLineBreak(byte) || byte == EndOfData;
+}
+
 // The first carriage return, line feed or byte 26 in [from, to), or to.
 [[nodiscard]] const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to);
 // The first position in [from, last] right after a line break that begins

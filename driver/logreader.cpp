@@ -10,14 +10,6 @@
 
 namespace {
 
-constexpr std::uint8_t CarriageReturn = 13;
-constexpr std::uint8_t LineFeed = 10;
-constexpr std::uint8_t EndOfData = 26;
-
-bool IsStop(std::uint8_t byte) {
-    return byte == CarriageReturn || byte == LineFeed || byte == EndOfData;
-}
-
 // Makes sure unread bytes are there unless the file has none left; false
 // at the end of the file.
 bool Refill(RunState& run, Site site) {
@@ -36,7 +28,7 @@ void TakeLine(RunState& run) {
         run.CurrentLine.Append(
             {reinterpret_cast<const char*>(from), static_cast<std::size_t>(stop - from)});
         reader.Next += static_cast<std::size_t>(stop - from);
-        if (reader.Next < reader.Filled && IsStop(reader.Buffer[reader.Next])) return;
+        if (reader.Next < reader.Filled && IsLineStop(reader.Buffer[reader.Next])) return;
     }
 }
 
@@ -46,7 +38,7 @@ void SkipLineEnd(RunState& run) {
     LogReader& reader = run.Reader;
     while (Refill(run, Site::ReadLogLine)) {
         // Mostly the line was taken up to its end, which is the next byte.
-        if (!IsStop(reader.Buffer[reader.Next])) {
+        if (!IsLineStop(reader.Buffer[reader.Next])) {
             const std::uint8_t* from = reader.Buffer.data() + reader.Next;
             const std::uint8_t* stop = FindLineStop(from, reader.Buffer.data() + reader.Filled);
             reader.Next += static_cast<std::size_t>(stop - from);

@@ -15,14 +15,6 @@
 
 namespace {
 
-constexpr std::uint8_t CarriageReturn = 13;
-constexpr std::uint8_t LineFeed = 10;
-constexpr std::uint8_t EndOfData = 26;
-
-bool IsBreak(std::uint8_t byte) {
-    return byte == CarriageReturn || byte == LineFeed;
-}
-
 #if defined(__SSE2__)
 __m128i Load(const std::uint8_t* at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -96,7 +88,7 @@ const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* t
         if (stops != 0) return from + __builtin_ctz(stops);
     }
 #endif
-    while (from != to && !IsBreak(*from) && *from != EndOfData) ++from;
+    while (from != to && !IsLineStop(*from)) ++from;
     return from;
 }
 
@@ -127,6 +119,6 @@ const std::uint8_t* FindKeyAfterBreak(const std::uint8_t* from, const std::uint8
     }
 #endif
     for (; at <= last; ++at)
-        if (IsBreak(at[-1]) && std::memcmp(at, key, SinceKeyLength) == 0) return at;
+        if (IsLineBreak(at[-1]) && std::memcmp(at, key, SinceKeyLength) == 0) return at;
     return nullptr;
 }

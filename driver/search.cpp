@@ -24,14 +24,6 @@ bool FindStartLineByLines(RunState& run) {
     }
 }
 
-namespace {
-
-bool IsBreak(std::uint8_t byte) {
-    return byte == '\r' || byte == '\n';
-}
-
-} // namespace
-
 bool FindStartLine(RunState& run) {
     // The key is digits or blanks, never a line end or byte 26, so the line
     // that begins with it is found by looking for it right after a line
@@ -47,8 +39,8 @@ bool FindStartLine(RunState& run) {
     for (;;) {
         std::uint8_t* base = reader.Buffer.data();
         const std::size_t next = reader.Next;
-        const auto* endOfData =
-            static_cast<const std::uint8_t*>(std::memchr(base + next, 26, reader.Filled - next));
+        const auto* endOfData = static_cast<const std::uint8_t*>(
+            std::memchr(base + next, EndOfData, reader.Filled - next));
         const std::size_t limit =
             endOfData != nullptr ? static_cast<std::size_t>(endOfData - base) : reader.Filled;
         if (limit - next >= SinceKeyLength) {
@@ -68,7 +60,7 @@ bool FindStartLine(RunState& run) {
         // in the next read.
         const std::size_t keep = std::min<std::size_t>(reader.Filled - next, SinceKeyLength - 1);
         const std::size_t kept = reader.Filled - keep;
-        if (kept != next) nextStartsLine = IsBreak(base[kept - 1]);
+        if (kept != next) nextStartsLine = IsLineBreak(base[kept - 1]);
         if (!ReadIntoBuffer(run, keep, Site::ReadLogLine)) return false;
     }
 }
