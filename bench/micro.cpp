@@ -27,7 +27,7 @@ void End(int) {
 void Fail(std::uint16_t, std::uint32_t) {
     std::abort();
 }
-const host::Services Quiet = {Nothing, Ignore, NoPause, Today, NoMap, End, Fail};
+const host::Services Quiet = {Nothing, Nothing, Ignore, NoPause, Today, NoMap, End, Fail};
 
 // A log of 8 MiB in memory: 1000 days of lines, the wanted day last.
 int MakeLog(std::size_t& bytes) {

@@ -35,7 +35,7 @@ void WriteNoteLine(RunState& run, host::TextFile& note,
     run.Host->WriteScreenLine({"Program Can't Locate ", log});
     run.Host->WriteScreenLine({"Please Check And Try Again"});
     host::TextFile note;
-    Check(run, host::CreateText(note, ErrorNoteName, run.ActivityLog), Site::CreateErrorNote);
+    Check(run, host::ReplaceText(note, ErrorNoteName), Site::CreateErrorNote);
     WriteNoteLine(run, note, {"Program Can't Locate ", log}, Site::WriteErrorNoteLine1);
     WriteNoteLine(run, note, {"Please Check And Try Again"}, Site::WriteErrorNoteLine2);
     run.Host->WriteScreenLine({""});
@@ -57,11 +57,12 @@ void EndRun(RunState& run, int status) {
 }
 
 void CheckLogExists(RunState& run) {
-    host::TextFile probe;
-    const std::uint16_t outcome = host::OpenForReading(probe, FileName(run, 1));
+    // The log found here stays open and is the one read: a log opened twice
+    // could be another file the second time, and a pipe would lose what its
+    // writer wrote in between.
+    const std::uint16_t outcome = host::OpenForReading(run.ActivityLog, FileName(run, 1));
     if (outcome == host::FileNotFound) ReportMissingLog(run);
     // Any other failure is met again, and reported, when the log is opened.
-    if (outcome == 0) Check(run, host::CloseText(probe), Site::CloseCheckedLog);
 }
 
 void ProcessActivityLog(RunState& run) {
@@ -75,7 +76,8 @@ void ProcessActivityLog(RunState& run) {
     if (Argument(run, 3).empty())
         ShowBlockAndEnd(run, "You must include a number of days to be included in file.");
     run.DayCount = DayCountFrom(Argument(run, 3));
-    Check(run, host::OpenForReading(run.ActivityLog, FileName(run, 1)), Site::OpenLog);
+    if (!host::IsOpen(run.ActivityLog))
+        Check(run, host::OpenForReading(run.ActivityLog, FileName(run, 1)), Site::OpenLog);
 
     run.Host->ClearScreen();
     run.Host->WriteScreenLine({ProgramName, " is now processing ", Argument(run, 1)});
@@ -94,7 +96,7 @@ std::uint8_t LogBuffer[LogBufferSize];
 } // namespace
 
 void RunProgram(const host::Arguments& arguments, const host::Services& services) {
-    // The console needs no start-up here; case folding comes next.
+    services.StartProcess();
     StartCaseFolding(services.CountryCaseMap());
 
     RunState& run = TheRun;

@@ -31,7 +31,8 @@ inline void End(int status) {
 inline void Fail(std::uint16_t number, std::uint32_t) {
     throw RunEnded{number};
 }
-inline const host::Services Quiet = {Nothing, Ignore, NoPause, ReadToday, NoMap, End, Fail};
+inline const host::Services Quiet = {Nothing,   Nothing, Ignore, NoPause,
+                                     ReadToday, NoMap,   End,    Fail};
 
 // The bytes as an unnamed in-memory file, read from its start.
 inline int MemoryFile(const std::uint8_t* data, std::size_t size) {

@@ -62,11 +62,19 @@ struct TextFile {
     char Buffer[WriteBufferSize] = {};
 };
 
+[[nodiscard]] inline bool IsOpen(const TextFile& file) {
+    return file.Handle >= 0;
+}
+
 // Each returns 0 or the error number.
 [[nodiscard]] std::uint16_t OpenForReading(TextFile& file, const char* name);
 // Creates or empties the file. Refuses with 5, emptying nothing, when the
 // name denotes the very file that heldOpen has open.
 [[nodiscard]] std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldOpen);
+// Creates the file anew under a name the program chose itself: whatever
+// stands under that name (a file, or a link, which is never followed) is
+// removed first; a directory is refused with 5.
+[[nodiscard]] std::uint16_t ReplaceText(TextFile& file, const char* name);
 [[nodiscard]] std::uint16_t OpenForAppending(TextFile& file, const char* name);
 // Reads up to capacity bytes; count 0 means the end of the file.
 [[nodiscard]] std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,
@@ -80,8 +88,11 @@ void WriteText(TextFile& file, std::string_view text);
 // ---- Services a test can replace ------------------------------------------
 
 struct Services {
+    // Before anything is opened: the standard streams, signals, the time zone.
+    void (*StartProcess)();
     void (*ClearScreen)();
-    // One screen line made of the pieces, ended with a line feed.
+    // One screen line made of at most eight pieces, ended with a line feed
+    // and handed over whole.
     void (*WriteScreenLine)(std::initializer_list<std::string_view> pieces);
     void (*Pause)(std::uint32_t milliseconds);
     TodayReader Today;
@@ -95,8 +106,9 @@ struct Services {
 // it is a terminal; today is the local date; the run-time error report goes
 // to standard output and ends the process at once, flushing and closing none
 // of the program's files.
-[[nodiscard]] const Services& PosixServices();
+[[nodiscard]] const Services& SystemServices();
 
+void StartProcess();
 void ClearScreen();
 void WriteScreenLine(std::initializer_list<std::string_view> pieces);
 void Pause(std::uint32_t milliseconds);
@@ -115,6 +127,7 @@ struct SystemCalls {
     long (*Write)(int handle, const void* from, std::size_t count);
     int (*Close)(int handle);
     int (*Ftruncate)(int handle, long length);
+    int (*Unlink)(const char* name);
 };
 [[nodiscard]] const SystemCalls& RealSystemCalls();
 void UseSystemCalls(const SystemCalls& calls);

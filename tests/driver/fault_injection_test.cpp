@@ -101,6 +101,9 @@ int FaultyClose(int handle) {
     }
     return result;
 }
+int FaultyUnlink(const char* name) {
+    return Real().Unlink(name); // the missing-log path is not part of this run
+}
 int FaultyTruncate(int handle, long length) {
     Faults.Trace.push_back({Kind::Truncate, true});
     if (Fails()) {
@@ -110,7 +113,8 @@ int FaultyTruncate(int handle, long length) {
     return Real().Ftruncate(handle, length);
 }
 
-const host::SystemCalls Faulty = {FaultyOpen, FaultyRead, FaultyWrite, FaultyClose, FaultyTruncate};
+const host::SystemCalls Faulty = {FaultyOpen,  FaultyRead,     FaultyWrite,
+                                  FaultyClose, FaultyTruncate, FaultyUnlink};
 
 // ---- One run ------------------------------------------------------------------
 
@@ -210,8 +214,8 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
             ++logOpens;
             if (logOpens == 1 && fails) {
                 // The existence check takes any failure but "not found" as
-                // a pass: the log is opened for real next, and that fails
-                // too when every later operation does.
+                // a pass: the log is opened again next, and that fails too
+                // when every later operation does.
                 if (!onward) return {"", report.size(), true, true};
                 expected.ErrorLine = "Runtime error " +
                                      std::string(chosen == 5 ? "005" : std::to_string(chosen)) +
@@ -220,7 +224,7 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
             }
             site = 0x0001'0030;
         } else if (op.What == Kind::Close && !op.OnReport) {
-            site = logOpens == 1 ? 0x0001'0010 : 0x0003'0051;
+            site = 0x0003'0051; // the log found by the check is the one read
         } else if (op.What == Kind::Read) {
             site = 0x0002'0010;
         } else if (op.What == Kind::Open) {
@@ -245,7 +249,7 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
             if (op.What == Kind::Write && chosen == 101) handedOver += op.Count / 2;
             expected.ReportBytes = handedOver;
             expected.ReportExists = reportOpens > 1 || (reportOpens == 1 && op.What != Kind::Open);
-            expected.Banner = logOpens >= 2 && !(op.What == Kind::Open && !op.OnReport);
+            expected.Banner = true; // every later operation comes after it
             return expected;
         }
         if (op.What == Kind::Write) handedOver += op.Count;

@@ -5,6 +5,7 @@
 namespace testing_support {
 namespace {
 
+void Start() {}
 void Clear() {
     FakeHost::Screen += "<clear>";
 }
@@ -34,7 +35,7 @@ void Fail(std::uint16_t number, std::uint32_t location) {
 } // namespace
 
 const host::Services& FakeHost::Services() {
-    static const host::Services Fake = {Clear, Line, Wait, Today, NoCountryMap, End, Fail};
+    static const host::Services Fake = {Start, Clear, Line, Wait, Today, NoCountryMap, End, Fail};
     return Fake;
 }
 

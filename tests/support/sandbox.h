@@ -2,6 +2,7 @@
 // printed, for checks of status, screen, standard output and files.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,12 +29,26 @@ class Sandbox {
     std::filesystem::path Root;
 };
 
+// Where a standard stream of the program goes.
+enum class Stream : std::uint8_t {
+    Captured, // kept in the outcome (standard input: /dev/null)
+    Closed,   // the descriptor is not open at all
+    GonePipe, // a pipe whose reader has already gone
+};
+
 struct RunOptions {
     std::string Today;       // YYYY-MM-DD fixed by the time-faking preload; empty: real today
     std::string WorkDir;     // relative to the sandbox; empty: the sandbox itself
     bool AsNobody = false;   // drop to an unprivileged user, so permissions hold
     bool OnTerminal = false; // all three standard streams on a pseudo-terminal
     std::vector<std::string> ExtraEnvironment;
+    Stream Input = Stream::Captured;
+    Stream Output = Stream::Captured;
+    Stream Screen = Stream::Captured;
+    std::string ScreenAppendTo; // sandbox file that standard error is appended to
+    long FileSizeLimit = 0;     // bytes; 0: none
+    long DescriptorLimit = 0;   // 0: none
+    double TimeoutSeconds = 0;  // a run still going then is killed; 0: wait for ever
 };
 
 struct Outcome {
@@ -45,6 +60,10 @@ struct Outcome {
 
 Outcome RunMoxtru(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                   const RunOptions& options = {});
+// Starts copies runs at once and waits for them all.
+std::vector<Outcome> RunMoxtruTogether(const Sandbox& sandbox,
+                                       const std::vector<std::string>& arguments,
+                                       const RunOptions& options, int copies);
 
 // The bytes of a CR LF text made of these lines, with a line end after each.
 std::string CrLfLines(const std::vector<std::string>& lines);

@@ -22,6 +22,7 @@ const SystemCalls Real = {
     },
     [](int handle) { return ::close(handle); },
     [](int handle, long length) { return ::ftruncate(handle, length); },
+    [](const char* name) { return ::unlink(name); },
 };
 SystemCalls Calls = Real;
 
@@ -40,6 +41,9 @@ int SysClose(int handle) {
 int SysFtruncate(int handle, long length) {
     return Calls.Ftruncate(handle, length);
 }
+int SysUnlink(const char* name) {
+    return Calls.Unlink(name);
+}
 #else
 int SysOpen(const char* name, int flags, unsigned mode) {
     return ::open(name, flags, mode);
@@ -55,6 +59,9 @@ int SysClose(int handle) {
 }
 int SysFtruncate(int handle, long length) {
     return ::ftruncate(handle, length);
+}
+int SysUnlink(const char* name) {
+    return ::unlink(name);
 }
 #endif
 
@@ -125,6 +132,7 @@ std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name) {
     case EISDIR:
     case ETXTBSY:
     case EBUSY:
+    case EEXIST:
         return AccessDenied;
     case ENOSPC:
     case EDQUOT:
@@ -173,6 +181,23 @@ std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldO
         return AccessDenied;
     }
     if (S_ISREG(status.st_mode) && SysFtruncate(handle, 0) != 0) {
+        const int error = errno;
+        SysClose(handle);
+        return ErrorNumberFor(error, FileAction::Create, name);
+    }
+    return Adopt(file, handle, true, status);
+}
+
+std::uint16_t ReplaceText(TextFile& file, const char* name) {
+    struct stat status {};
+    if (::lstat(name, &status) == 0 && S_ISDIR(status.st_mode)) return AccessDenied;
+    if (SysUnlink(name) != 0 && errno != ENOENT)
+        return ErrorNumberFor(errno, FileAction::Create, name);
+    // Exclusive and not through a link: a name planted between the removal
+    // and here fails the creation instead of being written through.
+    const int handle = SysOpen(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags, 0666);
+    if (handle < 0) return ErrorNumberFor(errno, FileAction::Create, name);
+    if (::fstat(handle, &status) != 0) {
         const int error = errno;
         SysClose(handle);
         return ErrorNumberFor(error, FileAction::Create, name);

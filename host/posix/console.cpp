@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace host {
@@ -16,13 +17,24 @@ bool ScreenIsTerminal() {
 }
 
 // A screen that cannot be written to is no reason to stop the run.
-void WriteAll(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(ScreenHandle, text.data(), text.size());
+void WriteAll(iovec* parts, int count) {
+    while (count > 0) {
+        ssize_t written = ::writev(ScreenHandle, parts, count);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(written));
+        // A short write goes on from where it stopped.
+        for (; count > 0 && static_cast<std::size_t>(written) >= parts->iov_len; ++parts, --count)
+            written -= static_cast<ssize_t>(parts->iov_len);
+        if (count > 0) {
+            parts->iov_base = static_cast<char*>(parts->iov_base) + written;
+            parts->iov_len -= static_cast<std::size_t>(written);
+        }
     }
+}
+
+void WriteAll(std::string_view text) {
+    iovec part{const_cast<char*>(text.data()), text.size()};
+    WriteAll(&part, 1);
 }
 
 } // namespace
@@ -38,8 +50,17 @@ void ClearScreen() {
 }
 
 void WriteScreenLine(std::initializer_list<std::string_view> pieces) {
-    for (const std::string_view piece : pieces) WriteAll(piece);
-    WriteAll("\n");
+    // The whole line in one write, so that runs sharing one screen log do
+    // not break into each other's lines.
+    constexpr std::size_t MostPieces = 8;
+    iovec parts[MostPieces + 1];
+    int count = 0;
+    for (const std::string_view piece : pieces) {
+        if (count == MostPieces) break;
+        parts[count++] = {const_cast<char*>(piece.data()), piece.size()};
+    }
+    parts[count++] = {const_cast<char*>("\n"), 1};
+    WriteAll(parts, count);
 }
 
 void Pause(std::uint32_t milliseconds) {

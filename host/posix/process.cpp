@@ -23,10 +23,10 @@ void RuntimeError(std::uint16_t number, std::uint32_t location) {
     ::_exit(number & 0xFF);
 }
 
-const Services& PosixServices() {
-    static const Services posix = {ClearScreen,    WriteScreenLine, Pause,       LocalToday,
-                                   CountryCaseMap, EndProcess,      RuntimeError};
-    return posix;
+const Services& SystemServices() {
+    static const Services system = {StartProcess, ClearScreen,    WriteScreenLine, Pause,
+                                    LocalToday,   CountryCaseMap, EndProcess,      RuntimeError};
+    return system;
 }
 
 } // namespace host
