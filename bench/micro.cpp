@@ -21,13 +21,14 @@ CaseMapRoutine NoMap() {
 void Ignore(std::initializer_list<std::string_view>) {}
 void Nothing() {}
 void NoPause(std::uint32_t) {}
+void Discard(std::string_view) {}
 void End(int) {
     std::abort();
 }
 void Fail(std::uint16_t, std::uint32_t) {
     std::abort();
 }
-const host::Services Quiet = {Nothing, Nothing, Ignore, NoPause, Today, NoMap, End, Fail};
+const host::Services Quiet = {Nothing, Nothing, Ignore, NoPause, Discard, Today, NoMap, End, Fail};
 
 // A log of 8 MiB in memory: 1000 days of lines, the wanted day last.
 int MakeLog(std::size_t& bytes) {

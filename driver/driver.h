@@ -17,6 +17,8 @@ inline constexpr std::string_view ProgramName = "MOXTRU V1.2b";
 inline constexpr std::string_view NoticeText =
     "Uploads are shown in yellow - thank you for sharing your files!";
 inline constexpr char ErrorNoteName[] = "MOXTRU.Err";
+// What --version answers: the command's name and the release.
+inline constexpr std::string_view VersionLine = "moxtru " MOXTRU_VERSION;
 inline constexpr std::size_t CallerWidth = 20;
 inline constexpr std::uint32_t BannerPause = 1000; // milliseconds
 // The log is read through this buffer; no result depends on its size.
@@ -92,6 +94,8 @@ struct RunState {
 
 // Start-up, the run and its end; never returns.
 [[noreturn]] void RunProgram(const host::Arguments& arguments, const host::Services& services);
+// "--help" or "--version" (or -h, -V) alone: the answer, and the end of the run.
+void AnswerQuestion(RunState& run);
 // Checks the command line and the log, then the search and the rows.
 void ProcessActivityLog(RunState& run);
 void CheckLogExists(RunState& run);

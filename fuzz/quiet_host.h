@@ -19,6 +19,7 @@ inline SystemDate Today{2026, 12, 22};
 inline void Nothing() {}
 inline void Ignore(std::initializer_list<std::string_view>) {}
 inline void NoPause(std::uint32_t) {}
+inline void Discard(std::string_view) {}
 inline SystemDate ReadToday() {
     return Today;
 }
@@ -31,7 +32,7 @@ inline void End(int status) {
 inline void Fail(std::uint16_t number, std::uint32_t) {
     throw RunEnded{number};
 }
-inline const host::Services Quiet = {Nothing,   Nothing, Ignore, NoPause,
+inline const host::Services Quiet = {Nothing,   Nothing, Ignore, NoPause, Discard,
                                      ReadToday, NoMap,   End,    Fail};
 
 // The bytes as an unnamed in-memory file, read from its start.

@@ -95,6 +95,8 @@ struct Services {
     // and handed over whole.
     void (*WriteScreenLine)(std::initializer_list<std::string_view> pieces);
     void (*Pause)(std::uint32_t milliseconds);
+    // One line of an answer on standard output, with the host's line end.
+    void (*WriteOutputLine)(std::string_view text);
     TodayReader Today;
     CaseMapRoutine (*CountryCaseMap)();
     // Both end the process and never return.
@@ -112,6 +114,7 @@ void StartProcess();
 void ClearScreen();
 void WriteScreenLine(std::initializer_list<std::string_view> pieces);
 void Pause(std::uint32_t milliseconds);
+void WriteOutputLine(std::string_view text);
 [[nodiscard]] SystemDate LocalToday();
 // The locale's upper case for 128..165, or none under C or POSIX.
 [[nodiscard]] CaseMapRoutine CountryCaseMap();

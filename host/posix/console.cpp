@@ -17,9 +17,9 @@ bool ScreenIsTerminal() {
 }
 
 // A screen that cannot be written to is no reason to stop the run.
-void WriteAll(iovec* parts, int count) {
+void WriteAll(int handle, iovec* parts, int count) {
     while (count > 0) {
-        ssize_t written = ::writev(ScreenHandle, parts, count);
+        ssize_t written = ::writev(handle, parts, count);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return;
         // A short write goes on from where it stopped.
@@ -34,7 +34,7 @@ void WriteAll(iovec* parts, int count) {
 
 void WriteAll(std::string_view text) {
     iovec part{const_cast<char*>(text.data()), text.size()};
-    WriteAll(&part, 1);
+    WriteAll(ScreenHandle, &part, 1);
 }
 
 } // namespace
@@ -60,7 +60,12 @@ void WriteScreenLine(std::initializer_list<std::string_view> pieces) {
         parts[count++] = {const_cast<char*>(piece.data()), piece.size()};
     }
     parts[count++] = {const_cast<char*>("\n"), 1};
-    WriteAll(parts, count);
+    WriteAll(ScreenHandle, parts, count);
+}
+
+void WriteOutputLine(std::string_view text) {
+    iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>("\n"), 1}};
+    WriteAll(STDOUT_FILENO, parts, 2);
 }
 
 void Pause(std::uint32_t milliseconds) {

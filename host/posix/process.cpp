@@ -24,8 +24,9 @@ void RuntimeError(std::uint16_t number, std::uint32_t location) {
 }
 
 const Services& SystemServices() {
-    static const Services system = {StartProcess, ClearScreen,    WriteScreenLine, Pause,
-                                    LocalToday,   CountryCaseMap, EndProcess,      RuntimeError};
+    static const Services system = {StartProcess,   ClearScreen,     WriteScreenLine,
+                                    Pause,          WriteOutputLine, LocalToday,
+                                    CountryCaseMap, EndProcess,      RuntimeError};
     return system;
 }
 

@@ -117,6 +117,23 @@ TEST(RunSequence, AnErrorNoteThatCannotBeCreatedEndsTheRunAfterTheTwoLines) {
     EXPECT_EQ(box.Names(), std::vector<std::string>{"locked"});
 }
 
+TEST(RunSequence, HelpAndVersionAloneAnswerOnStandardOutputAndTouchNothing) {
+    const Sandbox box;
+    for (const std::string word : {"--help", "-h"}) {
+        const Outcome run = RunMoxtru(box, {word});
+        EXPECT_EQ(run.Status, 0) << word;
+        EXPECT_EQ(run.Err, "") << word;
+        EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "Usage: moxtru LOG REPORT DAYS") << word;
+        EXPECT_NE(run.Out.find("See moxtru(1).\n"), std::string::npos) << word;
+    }
+    for (const std::string word : {"--version", "-V"})
+        ExpectOutcome(RunMoxtru(box, {word}), 0, "", "moxtru " MOXTRU_VERSION "\n");
+    EXPECT_TRUE(box.Names().empty());
+    // With anything after it, the word is a log's name like any other.
+    ExpectOutcome(RunMoxtru(box, {"--help", "report.txt"}), 2, MissingLogScreen("--help"));
+    EXPECT_EQ(box.Read("MOXTRU.Err"), MissingLogNote("--help"));
+}
+
 TEST(RunSequence, OnATerminalEachBlockStartsOnAClearedScreenAndTheBannerIsHeld) {
     const Sandbox box;
     const std::string clear = "\x1b[H\x1b[2J";

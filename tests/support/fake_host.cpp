@@ -13,6 +13,10 @@ void Line(std::initializer_list<std::string_view> pieces) {
     for (const std::string_view piece : pieces) FakeHost::Screen += piece;
     FakeHost::Screen += '\n';
 }
+void Answer(std::string_view text) {
+    FakeHost::Output += text;
+    FakeHost::Output += '\n';
+}
 void Wait(std::uint32_t) {
     ++FakeHost::Pauses;
 }
@@ -35,12 +39,14 @@ void Fail(std::uint16_t number, std::uint32_t location) {
 } // namespace
 
 const host::Services& FakeHost::Services() {
-    static const host::Services Fake = {Start, Clear, Line, Wait, Today, NoCountryMap, End, Fail};
+    static const host::Services Fake = {Start, Clear,        Line, Wait, Answer,
+                                        Today, NoCountryMap, End,  Fail};
     return Fake;
 }
 
 void FakeHost::Reset() {
     Screen.clear();
+    Output.clear();
     TodayIs = {2026, 12, 22};
     Pauses = 0;
 }

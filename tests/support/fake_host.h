@@ -15,6 +15,7 @@ struct RunEnded {
 
 struct FakeHost {
     static inline std::string Screen;
+    static inline std::string Output; // standard output's answer lines
     static inline SystemDate TodayIs{2026, 12, 22};
     static inline int Pauses = 0;
     static const host::Services& Services();
