@@ -24,6 +24,43 @@ bool FindStartLineByLines(RunState& run) {
     }
 }
 
+namespace {
+
+// The buffer is looked at twice, for byte 26 and for the key, a piece at a
+// time: small enough that the second look finds it in the nearest cache.
+constexpr std::size_t ScanPiece = std::size_t{16} * 1024;
+
+// The first line start in [at, filled) that begins with the key, before
+// any byte 26; at is a line start when startsLine. Leaves at on the first
+// position not yet decided, and startsLine for it; endOfData tells that a
+// byte 26 ended the search.
+const std::uint8_t* FindInBuffer(const LogReader& reader, std::size_t& at, bool& startsLine,
+                                 bool& endOfData, const std::uint8_t* key) {
+    const std::uint8_t* base = reader.Buffer.data();
+    while (reader.Filled - at >= SinceKeyLength) {
+        const std::size_t seen = std::min(reader.Filled, at + ScanPiece + SinceKeyLength - 1);
+        const auto* stop =
+            static_cast<const std::uint8_t*>(std::memchr(base + at, EndOfData, seen - at));
+        const std::size_t limit = stop != nullptr ? static_cast<std::size_t>(stop - base) : seen;
+        if (limit - at >= SinceKeyLength) {
+            if (startsLine && std::memcmp(base + at, key, SinceKeyLength) == 0) return base + at;
+            if (limit - at > SinceKeyLength)
+                if (const std::uint8_t* found =
+                        FindKeyAfterBreak(base + at + 1, base + limit - SinceKeyLength, key))
+                    return found;
+        }
+        endOfData = stop != nullptr;
+        if (endOfData) return nullptr;
+        // Every position up to limit - 6 is decided; the key may begin in
+        // the last five and go on past them.
+        at = limit - (SinceKeyLength - 1);
+        startsLine = IsLineBreak(base[at - 1]);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool FindStartLine(RunState& run) {
     // The key is digits or blanks, never a line end or byte 26, so the line
     // that begins with it is found by looking for it right after a line
@@ -35,33 +72,17 @@ bool FindStartLine(RunState& run) {
         wanted.find_first_of("\r\n\x1A") != std::string_view::npos)
         return FindStartLineByLines(run);
     const auto* key = reinterpret_cast<const std::uint8_t*>(run.SinceKey.Data());
-    bool nextStartsLine = reader.Next == 0 && reader.Filled == 0; // the start of the file
+    bool startsLine = reader.Next == 0 && reader.Filled == 0; // the start of the file
     for (;;) {
-        std::uint8_t* base = reader.Buffer.data();
-        const std::size_t next = reader.Next;
-        const auto* endOfData = static_cast<const std::uint8_t*>(
-            std::memchr(base + next, EndOfData, reader.Filled - next));
-        const std::size_t limit =
-            endOfData != nullptr ? static_cast<std::size_t>(endOfData - base) : reader.Filled;
-        if (limit - next >= SinceKeyLength) {
-            const std::uint8_t* found = nullptr;
-            if (nextStartsLine && std::memcmp(base + next, key, SinceKeyLength) == 0)
-                found = base + next;
-            if (found == nullptr && limit - next > SinceKeyLength)
-                found = FindKeyAfterBreak(base + next + 1, base + limit - SinceKeyLength, key);
-            if (found != nullptr) {
-                reader.Next = static_cast<std::size_t>(found - base);
-                ReadLogLine(run);
-                return true;
-            }
+        std::size_t at = reader.Next;
+        bool endOfData = false;
+        if (const std::uint8_t* found = FindInBuffer(reader, at, startsLine, endOfData, key)) {
+            reader.Next = static_cast<std::size_t>(found - reader.Buffer.data());
+            ReadLogLine(run);
+            return true;
         }
-        if (endOfData != nullptr) return false;
-        // The last five positions are not decided yet: the key may go on
-        // in the next read.
-        const std::size_t keep = std::min<std::size_t>(reader.Filled - next, SinceKeyLength - 1);
-        const std::size_t kept = reader.Filled - keep;
-        if (kept != next) nextStartsLine = IsLineBreak(base[kept - 1]);
-        if (!ReadIntoBuffer(run, keep, Site::ReadLogLine)) return false;
+        if (endOfData) return false;
+        if (!ReadIntoBuffer(run, reader.Filled - at, Site::ReadLogLine)) return false;
     }
 }
 
