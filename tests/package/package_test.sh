@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks what it holds, installs it into a
 # scratch root and runs the installed program on the bundled sample.
-#   package_test.sh BUILD-DIR SOURCE-DIR FAKETIME-LIBRARY
+#   package_test.sh BUILD-DIR SOURCE-DIR FAKETIME-LIBRARY ARCHITECTURE
 set -euo pipefail
-build=$1 source=$2 faketime=$3
+build=$1 source=$2 faketime=$3 architecture=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
@@ -13,6 +13,7 @@ deb=$(ls "$work"/package/*.deb)
 
 info=$(dpkg-deb --info "$deb")
 grep -q '^ Package: moxtru$' <<<"$info" || fail "no package name"
+grep -qx " Architecture: $architecture" <<<"$info" || fail "the package is not labelled $architecture"
 grep -q "^ Version: $(sed -n 's/^.Os MOXTRU //p' "$build/moxtru.1")$" <<<"$info" || fail "the version differs from the manual page's"
 grep -q '^ Depends: .*libc6' <<<"$info" || fail "no shared-library dependencies"
 grep -q '^ Description: recent file activity report' <<<"$info" || fail "no description"
