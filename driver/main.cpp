@@ -1,5 +1,5 @@
 #include "driver/driver.h"
 
 int main(int argc, char** argv) {
-    RunProgram({argc - 1, argv + 1}, host::SystemServices());
+    RunProgram(host::CommandLine(argc, argv), host::SystemServices());
 }

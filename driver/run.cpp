@@ -36,7 +36,8 @@ void WriteNoteLine(RunState& run, host::TextFile& note,
     run.Host->WriteScreenLine({"Please Check And Try Again"});
     host::TextFile note;
     Check(run, host::ReplaceText(note, ErrorNoteName), Site::CreateErrorNote);
-    WriteNoteLine(run, note, {"Program Can't Locate ", log}, Site::WriteErrorNoteLine1);
+    WriteNoteLine(run, note, {"Program Can't Locate ", host::FileText(log)},
+                  Site::WriteErrorNoteLine1);
     WriteNoteLine(run, note, {"Please Check And Try Again"}, Site::WriteErrorNoteLine2);
     run.Host->WriteScreenLine({""});
     Check(run, host::CloseText(note), Site::CloseErrorNote);

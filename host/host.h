@@ -1,5 +1,6 @@
-// The POSIX host: the only part of the program that talks to the operating
-// system. Everything above it sees plain values and DOS-style error numbers.
+// The host: the only part of the program that talks to the operating system,
+// POSIX (host/posix/) or Windows (host/windows/), one of which is built.
+// Everything above it sees plain values and DOS-style error numbers.
 #pragma once
 
 #include "calendar/calendar.h"
@@ -28,13 +29,15 @@ inline constexpr std::uint16_t GeneralFailure = 162;
 // things when opening, creating or writing.
 enum class FileAction : std::uint8_t { Open, Create, Read, Write, Close };
 
-// errno into the error number; name is the file's name, needed to tell a
-// missing file (2) from a missing directory (3).
+// The system's error code (errno, or GetLastError on Windows) into the
+// error number; name is the file's name, needed on POSIX to tell a missing
+// file (2) from a missing directory (3).
 [[nodiscard]] std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name);
 
 // ---- Command line ---------------------------------------------------------
 
-// The argument vector's elements after the program name, used whole.
+// The argument vector's elements after the program name, used whole, as
+// UTF-8 where the system gives wide text.
 struct Arguments {
     int Count = 0;
     const char* const* Words = nullptr;
@@ -42,6 +45,9 @@ struct Arguments {
 
 // Argument n (from 1); absent or empty gives the empty view, which is missing.
 [[nodiscard]] std::string_view ArgumentWord(const Arguments& arguments, int n);
+// Argument text as the bytes a text file holds: unchanged on POSIX, the OEM
+// code page on Windows. The view lasts until the next call.
+[[nodiscard]] std::string_view FileText(std::string_view argument);
 
 // ---- Text files -----------------------------------------------------------
 
@@ -50,20 +56,30 @@ struct Arguments {
 // end. What a failure leaves on disk depends on this size.
 inline constexpr std::size_t WriteBufferSize = 128;
 
+// What the system knows an open file by, and its "none".
+#if defined(_WIN32)
+using FileHandle = void*; // a HANDLE
+inline constexpr FileHandle NoHandle = nullptr;
+#else
+using FileHandle = int; // a descriptor
+inline constexpr FileHandle NoHandle = -1;
+#endif
+
 struct TextFile {
-    int Handle = -1;
+    FileHandle Handle = NoHandle;
     bool Writing = false;
     bool IsDevice = false;
     // The first failure of the line being written; later pieces write nothing.
     std::uint16_t PendingError = 0;
     std::uint16_t Held = 0;
+    // The file's identity: device and inode, or volume serial and file index.
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
     char Buffer[WriteBufferSize] = {};
 };
 
 [[nodiscard]] inline bool IsOpen(const TextFile& file) {
-    return file.Handle >= 0;
+    return file.Handle != NoHandle;
 }
 
 // Each returns 0 or the error number.
@@ -109,6 +125,9 @@ struct Services {
 // to standard output and ends the process at once, flushing and closing none
 // of the program's files.
 [[nodiscard]] const Services& SystemServices();
+// The command line, from what main was given (or, on Windows, the system's
+// own wide command line, which main's words may have lost characters of).
+[[nodiscard]] Arguments CommandLine(int count, char** words);
 
 void StartProcess();
 void ClearScreen();
@@ -121,7 +140,21 @@ void WriteOutputLine(std::string_view text);
 [[noreturn]] void EndProcess(int status);
 [[noreturn]] void RuntimeError(std::uint16_t number, std::uint32_t location);
 
-#if MOXTRU_FAULT_SEAM
+#if MOXTRU_FAULT_SEAM && defined(_WIN32)
+// Test-only: every system call on a file goes through this table, so a test
+// can make any one of them fail. Absent from the shipped program.
+struct SystemCalls {
+    FileHandle (*Create)(const wchar_t* name, unsigned long access, unsigned long share,
+                         unsigned long disposition);
+    int (*Read)(FileHandle handle, void* into, unsigned long count, unsigned long* got);
+    int (*Write)(FileHandle handle, const void* from, unsigned long count, unsigned long* put);
+    int (*Close)(FileHandle handle);
+    int (*Truncate)(FileHandle handle);
+    int (*Delete)(const wchar_t* name);
+};
+[[nodiscard]] const SystemCalls& RealSystemCalls();
+void UseSystemCalls(const SystemCalls& calls);
+#elif MOXTRU_FAULT_SEAM
 // Test-only: every system call on a file goes through this table, so a test
 // can make any one of them fail. Absent from the shipped program.
 struct SystemCalls {

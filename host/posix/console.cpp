@@ -39,11 +39,6 @@ void WriteAll(std::string_view text) {
 
 } // namespace
 
-std::string_view ArgumentWord(const Arguments& arguments, int n) {
-    if (n < 1 || n > arguments.Count || arguments.Words[n - 1] == nullptr) return {};
-    return arguments.Words[n - 1];
-}
-
 void ClearScreen() {
     // Only a terminal has a screen to clear; a redirected log keeps the lines.
     if (ScreenIsTerminal()) WriteAll("\x1b[H\x1b[2J");

@@ -1,6 +1,7 @@
 // Text files over POSIX descriptors, with the error numbers of the DOS file
 // services that the run-time error report prints.
 #include "host/host.h"
+#include "host/internal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -94,8 +95,10 @@ std::uint16_t Adopt(TextFile& file, int handle, bool writing, const struct stat&
     return 0;
 }
 
+} // namespace
+
 // Hands the held text to the system; a short count means a full disk.
-std::uint16_t Flush(TextFile& file) {
+std::uint16_t HandOver(TextFile& file) {
     std::size_t done = 0;
     while (done < file.Held) {
         const long written = SysWrite(file.Handle, file.Buffer + done, file.Held - done);
@@ -113,8 +116,6 @@ std::uint16_t Flush(TextFile& file) {
     file.Held = 0;
     return 0;
 }
-
-} // namespace
 
 std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name) {
     switch (error) {
@@ -152,6 +153,10 @@ std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name) {
     }
 }
 
+std::string_view FileText(std::string_view argument) {
+    return argument;
+}
+
 std::uint16_t OpenForReading(TextFile& file, const char* name) {
     const int handle = SysOpen(name, O_RDONLY | CommonFlags, 0);
     if (handle < 0) return ErrorNumberFor(errno, FileAction::Open, name);
@@ -175,8 +180,7 @@ std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldO
         SysClose(handle);
         return ErrorNumberFor(error, FileAction::Create, name);
     }
-    if (heldOpen.Handle >= 0 && status.st_dev == heldOpen.Device &&
-        status.st_ino == heldOpen.Inode) {
+    if (IsOpen(heldOpen) && status.st_dev == heldOpen.Device && status.st_ino == heldOpen.Inode) {
         SysClose(handle);
         return AccessDenied;
     }
@@ -220,7 +224,7 @@ std::uint16_t OpenForAppending(TextFile& file, const char* name) {
 std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,
                         std::size_t& count) {
     count = 0;
-    if (file.Handle < 0) return FileNotOpen;
+    if (!IsOpen(file)) return FileNotOpen;
     for (;;) {
         const long got = SysRead(file.Handle, into, capacity);
         if (got >= 0) {
@@ -231,45 +235,13 @@ std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity
     }
 }
 
-void WriteText(TextFile& file, std::string_view text) {
-    if (file.PendingError != 0) return;
-    if (file.Handle < 0 || !file.Writing) {
-        file.PendingError = FileNotOpen;
-        return;
-    }
-    if (text.size() < WriteBufferSize - file.Held) { // fits, and the buffer stays unfilled
-        std::memcpy(file.Buffer + file.Held, text.data(), text.size());
-        file.Held = static_cast<std::uint16_t>(file.Held + text.size());
-        return;
-    }
-    while (!text.empty()) {
-        const std::size_t room = WriteBufferSize - file.Held;
-        const std::size_t taken = text.size() < room ? text.size() : room;
-        std::memcpy(file.Buffer + file.Held, text.data(), taken);
-        file.Held = static_cast<std::uint16_t>(file.Held + taken);
-        text.remove_prefix(taken);
-        if (file.Held == WriteBufferSize) {
-            file.PendingError = Flush(file);
-            if (file.PendingError != 0) return;
-        }
-    }
-}
-
-std::uint16_t EndLine(TextFile& file) {
-    WriteText(file, "\r\n");
-    if (file.PendingError == 0 && file.IsDevice) file.PendingError = Flush(file);
-    const std::uint16_t error = file.PendingError;
-    file.PendingError = 0;
-    return error;
-}
-
 std::uint16_t CloseText(TextFile& file) {
-    if (file.Handle < 0) return FileNotOpen;
+    if (!IsOpen(file)) return FileNotOpen;
     if (file.Writing) {
-        const std::uint16_t error = Flush(file);
+        const std::uint16_t error = HandOver(file);
         if (error != 0) return error;
     }
-    const int handle = file.Handle;
+    const FileHandle handle = file.Handle;
     Forget(file);
     if (SysClose(handle) != 0 && errno != EINTR)
         return ErrorNumberFor(errno, FileAction::Close, "");

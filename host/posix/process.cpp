@@ -23,6 +23,10 @@ void RuntimeError(std::uint16_t number, std::uint32_t location) {
     ::_exit(number & 0xFF);
 }
 
+Arguments CommandLine(int count, char** words) {
+    return {count - 1, words + 1};
+}
+
 const Services& SystemServices() {
     static const Services system = {StartProcess,   ClearScreen,     WriteScreenLine,
                                     Pause,          WriteOutputLine, LocalToday,

@@ -4,119 +4,28 @@
 // the blocks handed over before the failure, and the log must be untouched.
 #include "driver/driver.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/fault_seam.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using testing_support::FakeHost;
 using testing_support::FakeRun;
+using testing_support::Injection;
+using testing_support::Kind;
+using testing_support::Operation;
 using testing_support::RunEnded;
 using testing_support::Sandbox;
 
-enum class Kind { Open, Read, Write, Close, Truncate };
-
-struct Operation {
-    Kind What;
-    bool OnReport; // else on the log
-    std::size_t Count = 0;
-};
-
-// ---- The seam: counts operations and fails the chosen ones ----------------
-
-struct Injection {
-    int FailAt = 0; // 0: none
-    bool Onward = false;
-    std::uint16_t Number = 0;
-    int Seen = 0;
-    std::vector<Operation> Trace;
-    std::map<int, bool> OnReport;
-    std::string ReportName;
-} Faults;
-
-bool Fails() {
-    ++Faults.Seen;
-    return Faults.FailAt != 0 &&
-           (Faults.Onward ? Faults.Seen >= Faults.FailAt : Faults.Seen == Faults.FailAt);
-}
-
-// The errno that stands for the chosen number; 101 on a write is a short one.
-int ErrnoFor() {
-    switch (Faults.Number) {
-    case 5:
-        return EACCES;
-    case 101:
-        return ENOSPC;
-    default:
-        return EIO;
-    }
-}
-
-const host::SystemCalls& Real() {
-    return host::RealSystemCalls();
-}
-
-int FaultyOpen(const char* name, int flags, unsigned mode) {
-    const bool report = Faults.ReportName == name;
-    Faults.Trace.push_back({Kind::Open, report});
-    if (Fails()) {
-        errno = ErrnoFor();
-        return -1;
-    }
-    const int handle = Real().Open(name, flags, mode);
-    Faults.OnReport[handle] = report;
-    return handle;
-}
-long FaultyRead(int handle, void* into, std::size_t count) {
-    Faults.Trace.push_back({Kind::Read, Faults.OnReport[handle]});
-    if (Fails()) {
-        errno = ErrnoFor();
-        return -1;
-    }
-    return Real().Read(handle, into, count);
-}
-long FaultyWrite(int handle, const void* from, std::size_t count) {
-    Faults.Trace.push_back({Kind::Write, Faults.OnReport[handle], count});
-    if (Fails()) {
-        if (Faults.Number == 101) return Real().Write(handle, from, count / 2);
-        errno = ErrnoFor();
-        return -1;
-    }
-    return Real().Write(handle, from, count);
-}
-int FaultyClose(int handle) {
-    Faults.Trace.push_back({Kind::Close, Faults.OnReport[handle]});
-    const int result = Real().Close(handle); // the handle is gone either way
-    if (Fails()) {
-        errno = ErrnoFor();
-        return -1;
-    }
-    return result;
-}
-int FaultyUnlink(const char* name) {
-    return Real().Unlink(name); // the missing-log path is not part of this run
-}
-int FaultyTruncate(int handle, long length) {
-    Faults.Trace.push_back({Kind::Truncate, true});
-    if (Fails()) {
-        errno = ErrnoFor();
-        return -1;
-    }
-    return Real().Ftruncate(handle, length);
-}
-
-const host::SystemCalls Faulty = {FaultyOpen,  FaultyRead,     FaultyWrite,
-                                  FaultyClose, FaultyTruncate, FaultyUnlink};
-
 // ---- One run ------------------------------------------------------------------
+
+Injection Faults;
 
 struct Result {
     int Status = -1;
@@ -146,22 +55,22 @@ Result RunWith(const Sandbox& box, int failAt, bool onward, std::uint16_t number
     RunState run = FakeRun(buffer);
     run.Args = {3, words};
     FakeHost::Reset();
-    Faults = Injection{failAt, onward, number, 0, {}, {}, report};
+    Faults = Injection{failAt, onward, number, 0, {}, report};
 
     Result result;
-    host::UseSystemCalls(Faulty);
-    try {
-        ProcessActivityLog(run);
-        FinishReport(run);
-        EndRun(run, StatusReportWritten);
-    } catch (const RunEnded& ended) {
-        result.Status = ended.Status;
-        result.ErrorLine = ended.Report;
-    }
-    host::UseSystemCalls(Real());
+    testing_support::WithFaults(Faults, [&] {
+        try {
+            ProcessActivityLog(run);
+            FinishReport(run);
+            EndRun(run, StatusReportWritten);
+        } catch (const RunEnded& ended) {
+            result.Status = ended.Status;
+            result.ErrorLine = ended.Report;
+        }
+    });
     // The process would end here; its files are released unflushed.
-    for (const int handle : {run.ActivityLog.Handle, run.ActivityReport.Handle})
-        if (handle >= 0) ::close(handle);
+    testing_support::Release(run.ActivityLog.Handle);
+    testing_support::Release(run.ActivityReport.Handle);
     result.Screen = FakeHost::Screen;
     result.ReportExists = box.Exists("report.txt");
     result.Report = box.Read("report.txt");
@@ -187,11 +96,6 @@ std::uint32_t LineSite(const std::string& report, std::size_t offset) {
     if (line < 7) return 0x0003'0021 + static_cast<std::uint32_t>(line);
     if (line >= lines - 4) return 0x0003'0041 + static_cast<std::uint32_t>(line - (lines - 4));
     return 0x0003'0030;
-}
-
-std::uint16_t NumberFor(bool creating, std::uint16_t chosen) {
-    // No room while creating: a directory that cannot take the name refuses access.
-    return chosen == 101 && creating ? 5 : chosen;
 }
 
 struct Expected {
@@ -244,7 +148,7 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
             char line[48];
             const bool creating = site == 0x0003'0010;
             std::snprintf(line, sizeof line, "Runtime error %03u at %s.",
-                          NumberFor(creating, chosen), Site(site).c_str());
+                          testing_support::NumberShown(creating, chosen), Site(site).c_str());
             expected.ErrorLine = line;
             if (op.What == Kind::Write && chosen == 101) handedOver += op.Count / 2;
             expected.ReportBytes = handedOver;

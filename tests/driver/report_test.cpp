@@ -1,25 +1,19 @@
 #include "driver/driver.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/fault_seam.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 
 namespace {
 
 using testing_support::FakeHost;
 using testing_support::FakeRun;
+using testing_support::Injection;
 using testing_support::RunEnded;
 using testing_support::Sandbox;
-
-int WritesLeft = 0;
-long WriteThenFail(int handle, const void* from, std::size_t count) {
-    if (WritesLeft-- > 0) return host::RealSystemCalls().Write(handle, from, count);
-    errno = ENOSPC;
-    return -1;
-}
 
 // A log of the wanted day with enough rows for many 128-byte blocks.
 std::string LongLog() {
@@ -51,19 +45,24 @@ TEST(ReportFailure, TheReportHoldsExactlyTheWholeBlocksHandedOver) {
         run.Args = {3, words};
         FakeHost::Reset();
 
-        host::SystemCalls calls = host::RealSystemCalls();
-        calls.Write = WriteThenFail;
-        WritesLeft = static_cast<int>(blocks);
-        host::UseSystemCalls(calls);
+        // Every write from the one after the blocks on fails, storing nothing.
+        Injection faults{.FailAt = static_cast<int>(blocks) + 1,
+                         .Onward = true,
+                         .Number = 101,
+                         .WritesOnly = true,
+                         .WriteNothing = true};
         std::string failure;
-        try {
-            ProcessActivityLog(run);
-            FinishReport(run);
-        } catch (const RunEnded& ended) {
-            failure = ended.Report;
-            EXPECT_EQ(ended.Status, 101);
-        }
-        host::UseSystemCalls(host::RealSystemCalls());
+        testing_support::WithFaults(faults, [&] {
+            try {
+                ProcessActivityLog(run);
+                FinishReport(run);
+            } catch (const RunEnded& ended) {
+                failure = ended.Report;
+                EXPECT_EQ(ended.Status, 101);
+            }
+        });
+        testing_support::Release(run.ActivityLog.Handle);
+        testing_support::Release(run.ActivityReport.Handle);
 
         EXPECT_EQ(failure, expected);
         EXPECT_EQ(box.Read("report.txt").size(), blocks * host::WriteBufferSize);

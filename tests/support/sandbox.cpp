@@ -1,179 +1,23 @@
+// A fresh temporary directory for a test's files, and the texts the
+// program writes, line by line.
 #include "tests/support/sandbox.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
+#include <algorithm>
 #include <fstream>
-#include <pty.h>
+#include <random>
 #include <sstream>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace testing_support {
-namespace {
-
-std::string Drain(int handle) {
-    std::string bytes;
-    ::lseek(handle, 0, SEEK_SET);
-    char chunk[4096];
-    for (ssize_t got; (got = ::read(handle, chunk, sizeof chunk)) > 0;)
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    ::close(handle);
-    return bytes;
-}
-
-std::vector<std::string> ChildEnvironment(const RunOptions& options) {
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
-    if (!options.Today.empty()) {
-        environment.push_back(std::string("LD_PRELOAD=") + MOXTRU_FAKETIME);
-        environment.push_back("FAKETIME=@" + options.Today + " 12:00:00");
-        environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-    }
-    for (const auto& extra : options.ExtraEnvironment) environment.push_back(extra);
-    return environment;
-}
-
-// Everything the child needs, made before it is forked: after the fork, in
-// a process that may have other threads, only async-signal-safe calls run.
-struct Launch {
-    std::vector<std::string> Words;
-    std::vector<std::string> Environment;
-    std::vector<char*> Argv;
-    std::vector<char*> Envp;
-    std::string WorkDir;
-    const RunOptions* Options = nullptr;
-};
-
-Launch Prepare(const Sandbox& sandbox, const std::vector<std::string>& arguments,
-               const RunOptions& options) {
-    Launch launch;
-    launch.Options = &options;
-    launch.WorkDir =
-        (options.WorkDir.empty() ? sandbox.Dir() : sandbox.Dir() / options.WorkDir).string();
-    launch.Words.push_back(MOXTRU_BINARY);
-    launch.Words.insert(launch.Words.end(), arguments.begin(), arguments.end());
-    launch.Environment = ChildEnvironment(options);
-    for (auto& word : launch.Words) launch.Argv.push_back(word.data());
-    launch.Argv.push_back(nullptr);
-    for (auto& entry : launch.Environment) launch.Envp.push_back(entry.data());
-    launch.Envp.push_back(nullptr);
-    return launch;
-}
-
-void Limit(int resource, long value) {
-    if (value <= 0) return;
-    const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
-    if (::setrlimit(resource, &limit) != 0) ::_exit(126);
-}
-
-// In the child. Standard streams are moved into place unless they are
-// already (a terminal); then the limits, the user and the directory.
-[[noreturn]] void BecomeProgram(const Launch& launch, const int* streams) {
-    const RunOptions& options = *launch.Options;
-    if (streams != nullptr) {
-        for (int target = 0; target < 3; ++target) {
-            if (streams[target] >= 0)
-                ::dup2(streams[target], target);
-            else
-                ::close(target);
-        }
-        ::close_range(3, ~0U, 0);
-    }
-    // A shell starts its commands with the default dispositions.
-    ::signal(SIGPIPE, SIG_DFL);
-    ::signal(SIGXFSZ, SIG_DFL);
-    Limit(RLIMIT_FSIZE, options.FileSizeLimit);
-    Limit(RLIMIT_NOFILE, options.DescriptorLimit);
-    if (options.AsNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
-    if (::chdir(launch.WorkDir.c_str()) != 0) ::_exit(126);
-    ::execve(MOXTRU_BINARY, launch.Argv.data(), launch.Envp.data());
-    ::_exit(127);
-}
-
-// The descriptor a stream is given, and the capture that reads it back.
-struct Plumbing {
-    int Streams[3] = {-1, -1, -1};
-    int Out = -1; // captures, read after the run
-    int Err = -1;
-};
-
-int GonePipe() {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    ::close(ends[0]);
-    return ends[1];
-}
-
-int StreamFor(Stream stream, int& capture, const char* name) {
-    switch (stream) {
-    case Stream::Captured:
-        return capture = ::memfd_create(name, MFD_CLOEXEC);
-    case Stream::GonePipe:
-        return GonePipe();
-    case Stream::Closed:
-        break;
-    }
-    return -1;
-}
-
-Plumbing Plumb(const Sandbox& sandbox, const RunOptions& options) {
-    Plumbing plumbing;
-    if (options.Input == Stream::Captured)
-        plumbing.Streams[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    else if (options.Input == Stream::GonePipe)
-        plumbing.Streams[0] = GonePipe();
-    plumbing.Streams[1] = StreamFor(options.Output, plumbing.Out, "stdout");
-    if (!options.ScreenAppendTo.empty())
-        plumbing.Streams[2] = ::open(sandbox.PathOf(options.ScreenAppendTo).c_str(),
-                                     O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    else
-        plumbing.Streams[2] = StreamFor(options.Screen, plumbing.Err, "stderr");
-    return plumbing;
-}
-
-int WaitFor(pid_t child, double timeout) {
-    const auto started = std::chrono::steady_clock::now();
-    int waitStatus = 0;
-    while (::waitpid(child, &waitStatus, timeout > 0 ? WNOHANG : 0) == 0) {
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >
-            timeout) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &waitStatus, 0);
-            break;
-        }
-        ::usleep(5000);
-    }
-    return waitStatus;
-}
-
-// The time-faking preload leaves these behind when a run ends through the
-// run-time error report; a later child with the same id would then fail.
-void RemoveFaketimeLeftovers(pid_t child) {
-    const std::string id = std::to_string(child);
-    std::error_code ignored;
-    fs::remove("/dev/shm/faketime_shm_" + id, ignored);
-    fs::remove("/dev/shm/sem.faketime_sem_" + id, ignored);
-}
-
-int StatusOf(int waitStatus) {
-    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-    return 1000 + WTERMSIG(waitStatus);
-}
-
-} // namespace
 
 Sandbox::Sandbox() {
-    std::string pattern = (fs::temp_directory_path() / "moxtru-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    Root = pattern;
+    // A fresh directory of its own: create_directory fails on one that exists.
+    std::random_device seed;
+    for (;;) {
+        Root = fs::temp_directory_path() / ("moxtru-test-" + std::to_string(seed()));
+        if (fs::create_directory(Root)) break;
+    }
     fs::permissions(Root, fs::perms::all); // an unprivileged run must reach it
 }
 
@@ -212,57 +56,6 @@ std::vector<std::string> Sandbox::Names() const {
         names.push_back(fs::relative(entry.path(), Root).string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-Outcome RunMoxtru(const Sandbox& sandbox, const std::vector<std::string>& arguments,
-                  const RunOptions& options) {
-    return RunMoxtruTogether(sandbox, arguments, options, 1).front();
-}
-
-std::vector<Outcome> RunMoxtruTogether(const Sandbox& sandbox,
-                                       const std::vector<std::string>& arguments,
-                                       const RunOptions& options, int copies) {
-    const Launch launch = Prepare(sandbox, arguments, options);
-    const auto started = std::chrono::steady_clock::now();
-    std::vector<Outcome> outcomes(static_cast<std::size_t>(copies));
-    std::vector<pid_t> children;
-    std::vector<Plumbing> plumbing;
-    std::vector<int> terminals;
-    for (int copy = 0; copy < copies; ++copy) {
-        if (options.OnTerminal) {
-            int terminal = -1;
-            const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-            if (child == 0) BecomeProgram(launch, nullptr);
-            children.push_back(child);
-            terminals.push_back(terminal);
-            continue;
-        }
-        plumbing.push_back(Plumb(sandbox, options));
-        const pid_t child = ::fork();
-        if (child == 0) BecomeProgram(launch, plumbing.back().Streams);
-        children.push_back(child);
-        for (int& stream : plumbing.back().Streams)
-            if (stream != plumbing.back().Out && stream != plumbing.back().Err) ::close(stream);
-    }
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        Outcome& outcome = outcomes[i];
-        if (options.OnTerminal) {
-            char chunk[4096];
-            for (ssize_t got; (got = ::read(terminals[i], chunk, sizeof chunk)) > 0;)
-                outcome.Out.append(chunk, static_cast<std::size_t>(got));
-            ::close(terminals[i]);
-        }
-        const int waitStatus = WaitFor(children[i], options.TimeoutSeconds);
-        if (!options.OnTerminal) {
-            if (plumbing[i].Out >= 0) outcome.Out = Drain(plumbing[i].Out);
-            if (plumbing[i].Err >= 0) outcome.Err = Drain(plumbing[i].Err);
-        }
-        outcome.Seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        RemoveFaketimeLeftovers(children[i]);
-        outcome.Status = StatusOf(waitStatus);
-    }
-    return outcomes;
 }
 
 std::string CrLfLines(const std::vector<std::string>& lines) {

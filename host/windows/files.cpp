@@ -1,0 +1,239 @@
+// Text files over Windows handles, binary throughout, with the error
+// numbers of the DOS file services that the run-time error report prints.
+#include "host/host.h"
+#include "host/internal.h"
+#include "host/windows/text.h"
+
+#include <windows.h>
+
+namespace host {
+namespace {
+
+// ---- The system calls, through the test seam when it is compiled in -------
+
+HANDLE RealCreate(const wchar_t* name, unsigned long access, unsigned long share,
+                  unsigned long disposition) {
+    // A link or reparse point under a name created anew is never followed.
+    const DWORD flags =
+        FILE_ATTRIBUTE_NORMAL | (disposition == CREATE_NEW ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    return ::CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
+}
+int RealRead(HANDLE handle, void* into, unsigned long count, unsigned long* got) {
+    return ::ReadFile(handle, into, count, got, nullptr);
+}
+int RealWrite(HANDLE handle, const void* from, unsigned long count, unsigned long* put) {
+    return ::WriteFile(handle, from, count, put, nullptr);
+}
+int RealClose(HANDLE handle) {
+    return ::CloseHandle(handle);
+}
+int RealTruncate(HANDLE handle) {
+    return ::SetFilePointer(handle, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+           ::SetEndOfFile(handle);
+}
+int RealDelete(const wchar_t* name) {
+    return ::DeleteFileW(name);
+}
+
+#if MOXTRU_FAULT_SEAM
+const SystemCalls Real = {RealCreate, RealRead, RealWrite, RealClose, RealTruncate, RealDelete};
+SystemCalls Calls = Real;
+#define MOXTRU_CALL(name) Calls.name
+#else
+#define MOXTRU_CALL(name) Real##name
+#endif
+
+HANDLE SysCreate(const wchar_t* name, DWORD access, DWORD share, DWORD disposition) {
+    const HANDLE handle = MOXTRU_CALL(Create)(name, access, share, disposition);
+    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// No Windows file system takes a name of more than 255 characters between
+// separators; Windows refuses one as a bad path, but Wine as a missing file.
+constexpr std::size_t LongestComponent = 255;
+
+bool ComponentsFit(const wchar_t* name, std::size_t length) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        run = name[i] == L'\\' || name[i] == L'/' ? 0 : run + 1;
+        if (run > LongestComponent) return false;
+    }
+    return true;
+}
+
+// The name as the wide text the system takes; false when no system could.
+wchar_t WideName[WideCapacity];
+bool Widen(const char* name) {
+    std::size_t length = 0;
+    return ToWide(name, WideName, WideCapacity, length) && ComponentsFit(WideName, length);
+}
+
+void Forget(TextFile& file) {
+    file = TextFile{};
+}
+
+// The file behind a handle: a character device (NUL, CON, a serial port)
+// takes its text at every line end; a disk file has an identity.
+std::uint16_t Adopt(TextFile& file, HANDLE handle, bool writing) {
+    Forget(file);
+    file.Handle = handle;
+    file.Writing = writing;
+    file.IsDevice = ::GetFileType(handle) == FILE_TYPE_CHAR;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(handle, &info)) {
+        file.Device = info.dwVolumeSerialNumber;
+        file.Inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    }
+    return 0;
+}
+
+bool IsDirectory(const wchar_t* name) {
+    const DWORD attributes = ::GetFileAttributesW(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+std::uint16_t Failure(FileAction action) {
+    return ErrorNumberFor(static_cast<int>(::GetLastError()), action, "");
+}
+
+std::uint16_t Open(TextFile& file, const char* name, DWORD access, DWORD disposition,
+                   FileAction action) {
+    if (!Widen(name)) return PathNotFound;
+    const HANDLE handle = SysCreate(WideName, access, ShareAll, disposition);
+    if (handle == nullptr) return Failure(action);
+    return Adopt(file, handle, access != GENERIC_READ);
+}
+
+} // namespace
+
+std::uint16_t ErrorNumberFor(int error, FileAction action, const char*) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+        return FileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+        return PathNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return TooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return AccessDenied;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+        return DiskFull;
+    case ERROR_WRITE_PROTECT:
+        return WriteProtected;
+    case ERROR_NOT_READY:
+        return DriveNotReady;
+    case ERROR_INVALID_HANDLE:
+        return action == FileAction::Close ? FileNotOpen : GeneralFailure;
+    default:
+        return GeneralFailure;
+    }
+}
+
+std::string_view FileText(std::string_view argument) {
+    static wchar_t wide[WideCapacity];
+    static char bytes[2 * WideCapacity];
+    std::size_t length = 0;
+    if (!ToWide(argument, wide, WideCapacity, length)) return argument;
+    return {bytes, ToOem(wide, length, bytes, sizeof bytes)};
+}
+
+std::uint16_t OpenForReading(TextFile& file, const char* name) {
+    return Open(file, name, GENERIC_READ, OPEN_EXISTING, FileAction::Open);
+}
+
+std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldOpen) {
+    // Opened without truncation first, so that a name for a file this
+    // process holds open is refused before a byte of it is lost.
+    TextFile opened;
+    const std::uint16_t error = Open(opened, name, GENERIC_WRITE, OPEN_ALWAYS, FileAction::Create);
+    if (error != 0) return error;
+    const bool identified = opened.Inode != 0 || opened.Device != 0;
+    if (IsOpen(heldOpen) && identified && opened.Device == heldOpen.Device &&
+        opened.Inode == heldOpen.Inode) {
+        MOXTRU_CALL(Close)(opened.Handle);
+        return AccessDenied;
+    }
+    if (::GetFileType(opened.Handle) == FILE_TYPE_DISK && !MOXTRU_CALL(Truncate)(opened.Handle)) {
+        const std::uint16_t number = Failure(FileAction::Create);
+        MOXTRU_CALL(Close)(opened.Handle);
+        return number;
+    }
+    file = opened;
+    return 0;
+}
+
+std::uint16_t ReplaceText(TextFile& file, const char* name) {
+    if (!Widen(name)) return PathNotFound;
+    if (IsDirectory(WideName)) return AccessDenied;
+    // The name itself goes, be it a file or a link; never what it points to.
+    if (!MOXTRU_CALL(Delete)(WideName) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+        return Failure(FileAction::Create);
+    const HANDLE handle = SysCreate(WideName, GENERIC_WRITE, ShareAll, CREATE_NEW);
+    if (handle == nullptr) return Failure(FileAction::Create);
+    return Adopt(file, handle, true);
+}
+
+std::uint16_t OpenForAppending(TextFile& file, const char* name) {
+    return Open(file, name, FILE_APPEND_DATA, OPEN_EXISTING, FileAction::Open);
+}
+
+std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,
+                        std::size_t& count) {
+    count = 0;
+    if (!IsOpen(file)) return FileNotOpen;
+    const auto asked = static_cast<DWORD>(capacity < 0x4000'0000 ? capacity : 0x4000'0000);
+    DWORD got = 0;
+    if (!MOXTRU_CALL(Read)(file.Handle, into, asked, &got)) {
+        // A pipe whose writer has gone is at its end.
+        if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+        return Failure(FileAction::Read);
+    }
+    count = got;
+    return 0;
+}
+
+std::uint16_t HandOver(TextFile& file) {
+    const DWORD held = file.Held;
+    file.Held = 0;
+    if (held == 0) return 0;
+    DWORD written = 0;
+    if (!MOXTRU_CALL(Write)(file.Handle, file.Buffer, held, &written))
+        return Failure(FileAction::Write);
+    return written < held ? DiskFull : 0;
+}
+
+std::uint16_t CloseText(TextFile& file) {
+    if (!IsOpen(file)) return FileNotOpen;
+    if (file.Writing) {
+        const std::uint16_t error = HandOver(file);
+        if (error != 0) return error;
+    }
+    const HANDLE handle = file.Handle;
+    Forget(file);
+    if (!MOXTRU_CALL(Close)(handle)) return Failure(FileAction::Close);
+    return 0;
+}
+
+#if MOXTRU_FAULT_SEAM
+const SystemCalls& RealSystemCalls() {
+    return Real;
+}
+void UseSystemCalls(const SystemCalls& calls) {
+    Calls = calls;
+}
+#endif
+
+} // namespace host

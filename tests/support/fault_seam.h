@@ -1,0 +1,40 @@
+// The host's system calls on files, counted and made to fail as a test
+// chooses, through the host's fault-injection seam.
+#pragma once
+
+#include "host/host.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+enum class Kind { Open, Read, Write, Close, Truncate };
+
+struct Operation {
+    Kind What;
+    bool OnReport; // else on the log
+    std::size_t Count = 0;
+};
+
+struct Injection {
+    int FailAt = 0; // 0: none
+    bool Onward = false;
+    std::uint16_t Number = 0; // 5, 101 (a short write, where it writes) or 162
+    int Seen = 0;
+    std::vector<Operation> Trace;
+    std::string ReportName;
+    bool WritesOnly = false;   // count and fail writes alone
+    bool WriteNothing = false; // a failing write stores nothing, even for 101
+};
+
+// Runs the run with every file operation going through the injection.
+void WithFaults(Injection& faults, const std::function<void()>& run);
+// What the process's end does to a file still open: it is released.
+void Release(host::FileHandle handle);
+// The number a chosen failure shows as, when creating or otherwise.
+[[nodiscard]] std::uint16_t NumberShown(bool creating, std::uint16_t chosen);
+
+} // namespace testing_support
