@@ -89,7 +89,7 @@ struct TextFile {
 [[nodiscard]] std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldOpen);
 // Creates the file anew under a name the program chose itself: whatever
 // stands under that name (a file, or a link, which is never followed) is
-// removed first; a directory is refused with 5.
+// replaced; a directory is refused with 5.
 [[nodiscard]] std::uint16_t ReplaceText(TextFile& file, const char* name);
 [[nodiscard]] std::uint16_t OpenForAppending(TextFile& file, const char* name);
 // Reads up to capacity bytes; count 0 means the end of the file.
@@ -151,6 +151,7 @@ struct SystemCalls {
     int (*Close)(FileHandle handle);
     int (*Truncate)(FileHandle handle);
     int (*Delete)(const wchar_t* name);
+    int (*Move)(const wchar_t* from, const wchar_t* to);
 };
 [[nodiscard]] const SystemCalls& RealSystemCalls();
 void UseSystemCalls(const SystemCalls& calls);

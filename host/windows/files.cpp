@@ -34,9 +34,13 @@ int RealTruncate(HANDLE handle) {
 int RealDelete(const wchar_t* name) {
     return ::DeleteFileW(name);
 }
+int RealMove(const wchar_t* from, const wchar_t* to) {
+    return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING);
+}
 
 #if MOXTRU_FAULT_SEAM
-const SystemCalls Real = {RealCreate, RealRead, RealWrite, RealClose, RealTruncate, RealDelete};
+const SystemCalls Real = {RealCreate,   RealRead,   RealWrite, RealClose,
+                          RealTruncate, RealDelete, RealMove};
 SystemCalls Calls = Real;
 #define MOXTRU_CALL(name) Calls.name
 #else
@@ -175,14 +179,24 @@ std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldO
     return 0;
 }
 
+// The new file is made under a name of its own and moved over the old
+// name, which replaces the entry itself: a link there is never followed,
+// not even by Wine, whose DeleteFileW removes a symbolic link's target.
 std::uint16_t ReplaceText(TextFile& file, const char* name) {
     if (!Widen(name)) return PathNotFound;
     if (IsDirectory(WideName)) return AccessDenied;
-    // The name itself goes, be it a file or a link; never what it points to.
-    if (!MOXTRU_CALL(Delete)(WideName) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
-        return Failure(FileAction::Create);
-    const HANDLE handle = SysCreate(WideName, GENERIC_WRITE, ShareAll, CREATE_NEW);
+    static wchar_t fresh[WideCapacity + 16];
+    const int made = ::_snwprintf(fresh, sizeof fresh / sizeof *fresh, L"%ls.%lu", WideName,
+                                  ::GetCurrentProcessId());
+    if (made < 0) return PathNotFound;
+    const HANDLE handle = SysCreate(fresh, GENERIC_WRITE, ShareAll, CREATE_NEW);
     if (handle == nullptr) return Failure(FileAction::Create);
+    if (!MOXTRU_CALL(Move)(fresh, WideName)) {
+        const std::uint16_t number = Failure(FileAction::Create);
+        MOXTRU_CALL(Close)(handle);
+        MOXTRU_CALL(Delete)(fresh);
+        return number;
+    }
     return Adopt(file, handle, true);
 }
 

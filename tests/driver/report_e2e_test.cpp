@@ -9,7 +9,9 @@
 namespace {
 
 using testing_support::CrLfLines;
+using testing_support::LineEnd;
 using testing_support::Outcome;
+using testing_support::OutputLine;
 using testing_support::RunMoxtru;
 using testing_support::Sandbox;
 using testing_support::ScreenLines;
@@ -278,6 +280,8 @@ TEST(Report, PastThe2078EndTheKeyIsSixBlanks) {
 }
 
 TEST(Report, OnACharacterDeviceItIsWrittenLineByLine) {
+    if (testing_support::WindowsProgram)
+        GTEST_SKIP() << "no terminal device by that name on Windows; the host test writes to NUL";
     const Sandbox box;
     box.Write("activity.log", Line("261222", "0100", "D/L", "A.ZIP", "Caller") + "\r\n");
     const Outcome run =
@@ -295,14 +299,14 @@ TEST(ReportFailures, EndTheRunThroughTheRuntimeErrorReport) {
         bool AsNobody;
     };
     for (const Case& c : {
-             Case{"missing directory", "nowhere/report.txt", "Runtime error 003 at 0003:0010.\n", 3,
+             Case{"missing directory", "nowhere/report.txt", OutputLine("Runtime error 003 at 0003:0010."), 3,
                   false},
-             Case{"a directory", "reports", "Runtime error 005 at 0003:0010.\n", 5, false},
-             Case{"read-only file", "readonly.txt", "Runtime error 005 at 0003:0010.\n", 5, true},
-             Case{"a full device", "/dev/full", "Runtime error 101 at 0003:0021.\n", 101, false},
-             Case{"the log itself", "activity.log", "Runtime error 005 at 0003:0010.\n", 5, false},
+             Case{"a directory", "reports", OutputLine("Runtime error 005 at 0003:0010."), 5, false},
+             Case{"read-only file", "readonly.txt", OutputLine("Runtime error 005 at 0003:0010."), 5, true},
+             Case{"a full device", "/dev/full", OutputLine("Runtime error 101 at 0003:0021."), 101, false},
+             Case{"the log itself", "activity.log", OutputLine("Runtime error 005 at 0003:0010."), 5, false},
              Case{"the log by another path", "./reports/../activity.log",
-                  "Runtime error 005 at 0003:0010.\n", 5, false},
+                  OutputLine("Runtime error 005 at 0003:0010."), 5, false},
          }) {
         const Sandbox box;
         box.Write("activity.log", log);

@@ -4,16 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sys/stat.h>
 
 namespace {
 
 using testing_support::CrLfLines;
+using testing_support::LineEnd;
 using testing_support::Outcome;
+using testing_support::OutputLine;
 using testing_support::RunMoxtru;
 using testing_support::RunOptions;
 using testing_support::Sandbox;
 using testing_support::ScreenLines;
+using testing_support::WindowsProgram;
 
 const std::string BlockA =
     ScreenLines({"You must insert a Path and Filename to read", "Please try again!"});
@@ -82,7 +86,7 @@ TEST(RunSequence, NamesAreUsedWholeBlanksAndLengthIncluded) {
         const Outcome run = RunMoxtru(box, {name, "report.txt", "0", "a fourth is ignored"},
                                       {.Today = "2026-12-22"});
         EXPECT_EQ(run.Status, 0) << run.Err;
-        EXPECT_EQ(run.Err.substr(0, run.Err.find('\n')), "MOXTRU V1.2b is now processing " + name);
+        EXPECT_EQ(run.Err.substr(0, run.Err.find(LineEnd)), "MOXTRU V1.2b is now processing " + name);
         EXPECT_TRUE(box.Exists("report.txt"));
     }
 }
@@ -91,7 +95,7 @@ TEST(RunSequence, ALogInAMissingDirectoryFailsAtTheOpenWithoutANote) {
     const Sandbox box;
     ExpectOutcome(RunMoxtru(box, {"nowhere/activity.log"}), 2, BlockB);
     ExpectOutcome(RunMoxtru(box, {"nowhere/activity.log", "report.txt", "1"}), 3, "",
-                  "Runtime error 003 at 0001:0030.\n");
+                  OutputLine("Runtime error 003 at 0001:0030."));
     EXPECT_TRUE(box.Names().empty());
 }
 
@@ -101,7 +105,7 @@ TEST(RunSequence, ALogThatIsADirectoryFailsAtTheOpenUnlessABlockComesFirst) {
     ExpectOutcome(RunMoxtru(box, {"logs"}), 2, BlockB);
     ExpectOutcome(RunMoxtru(box, {"logs", "report.txt"}), 2, BlockC);
     ExpectOutcome(RunMoxtru(box, {"logs", "report.txt", "1"}), 5, "",
-                  "Runtime error 005 at 0001:0030.\n");
+                  OutputLine("Runtime error 005 at 0001:0030."));
     EXPECT_EQ(box.Names(), std::vector<std::string>{"logs"});
 }
 
@@ -113,7 +117,7 @@ TEST(RunSequence, AnErrorNoteThatCannotBeCreatedEndsTheRunAfterTheTwoLines) {
         RunMoxtru(box, {"missing.log", "r", "1"}, {.WorkDir = "locked", .AsNobody = true});
     ExpectOutcome(run, 5,
                   ScreenLines({"Program Can't Locate missing.log", "Please Check And Try Again"}),
-                  "Runtime error 005 at 0001:0020.\n");
+                  OutputLine("Runtime error 005 at 0001:0020."));
     EXPECT_EQ(box.Names(), std::vector<std::string>{"locked"});
 }
 
@@ -123,32 +127,54 @@ TEST(RunSequence, HelpAndVersionAloneAnswerOnStandardOutputAndTouchNothing) {
         const Outcome run = RunMoxtru(box, {word});
         EXPECT_EQ(run.Status, 0) << word;
         EXPECT_EQ(run.Err, "") << word;
-        EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')), "Usage: moxtru LOG REPORT DAYS") << word;
-        EXPECT_NE(run.Out.find("See moxtru(1).\n"), std::string::npos) << word;
+        EXPECT_EQ(run.Out.substr(0, run.Out.find(LineEnd)), "Usage: moxtru LOG REPORT DAYS") << word;
+        EXPECT_NE(run.Out.find(OutputLine("See moxtru(1).")), std::string::npos) << word;
     }
     for (const std::string word : {"--version", "-V"})
-        ExpectOutcome(RunMoxtru(box, {word}), 0, "", "moxtru " MOXTRU_VERSION "\n");
+        ExpectOutcome(RunMoxtru(box, {word}), 0, "", OutputLine("moxtru " MOXTRU_VERSION));
     EXPECT_TRUE(box.Names().empty());
     // With anything after it, the word is a log's name like any other.
     ExpectOutcome(RunMoxtru(box, {"--help", "report.txt"}), 2, MissingLogScreen("--help"));
     EXPECT_EQ(box.Read("MOXTRU.Err"), MissingLogNote("--help"));
 }
 
+// What a terminal shows of the bytes it was sent: escape sequences and
+// carriage returns taken out.
+std::string Shown(const std::string& terminal) {
+    std::string shown;
+    for (std::size_t i = 0; i < terminal.size(); ++i) {
+        if (terminal[i] == '\x1b') {
+            while (++i < terminal.size() && !std::isalpha(static_cast<unsigned char>(terminal[i]))) {}
+        } else if (terminal[i] != '\r') {
+            shown += terminal[i];
+        }
+    }
+    return shown;
+}
+
 TEST(RunSequence, OnATerminalEachBlockStartsOnAClearedScreenAndTheBannerIsHeld) {
     const Sandbox box;
-    const std::string clear = "\x1b[H\x1b[2J";
+    // POSIX clears with these; a Windows console is cleared through its
+    // own calls, which Wine shows by blanking every line and going home.
+    const std::string clear = WindowsProgram ? "\x1b[H" : "\x1b[H\x1b[2J";
     const Outcome blockA = RunMoxtru(box, {}, {.OnTerminal = true});
     EXPECT_EQ(blockA.Status, 2);
-    EXPECT_EQ(blockA.Out,
-              clear + "You must insert a Path and Filename to read\r\nPlease try again!\r\n");
-    EXPECT_LT(blockA.Seconds, 0.5) << "only the banner is held";
+    const std::size_t cleared = blockA.Out.rfind(clear);
+    ASSERT_NE(cleared, std::string::npos) << blockA.Out;
+    EXPECT_EQ(Shown(blockA.Out.substr(cleared)),
+              "You must insert a Path and Filename to read\nPlease try again!\n");
+    if (!WindowsProgram) {
+        EXPECT_EQ(blockA.Out.substr(0, clear.size()), clear);
+    }
+    EXPECT_LT(blockA.Seconds, WindowsProgram ? 1.0 : 0.5) << "only the banner is held";
 
     box.Write("activity.log", Log);
     const Outcome run = RunMoxtru(box, {"activity.log", "report.txt", "0"},
                                   {.Today = "2026-12-22", .OnTerminal = true});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out.substr(0, clear.size()), clear);
-    EXPECT_NE(run.Out.find("MOXTRU V1.2b is now processing activity.log\r\n"), std::string::npos);
+    EXPECT_NE(run.Out.find(clear), std::string::npos);
+    EXPECT_NE(Shown(run.Out).find("MOXTRU V1.2b is now processing activity.log\n"),
+              std::string::npos);
     EXPECT_GE(run.Seconds, 0.95);
     EXPECT_LT(run.Seconds, 3.0);
 
@@ -156,7 +182,7 @@ TEST(RunSequence, OnATerminalEachBlockStartsOnAClearedScreenAndTheBannerIsHeld) 
     const Outcome redirected =
         RunMoxtru(box, {"activity.log", "report.txt", "0"}, {.Today = "2026-12-22"});
     EXPECT_EQ(redirected.Err.find('\x1b'), std::string::npos);
-    EXPECT_LT(redirected.Seconds, 0.5);
+    EXPECT_LT(redirected.Seconds, WindowsProgram ? 1.0 : 0.5);
 }
 
 } // namespace

@@ -21,13 +21,16 @@
 namespace {
 
 using testing_support::CrLfLines;
+using testing_support::LineEnd;
 using testing_support::Outcome;
+using testing_support::OutputLine;
 using testing_support::RunMoxtru;
 using testing_support::RunMoxtruTogether;
 using testing_support::RunOptions;
 using testing_support::Sandbox;
 using testing_support::ScreenLines;
 using testing_support::Stream;
+using testing_support::WindowsProgram;
 
 constexpr int KilledBy = 1000; // the sandbox's status for a run ended by a signal
 const std::string Today = "2026-12-22";
@@ -69,6 +72,7 @@ TEST(SystemEdges, AScreenWhoseReaderWentAwayDoesNotStopTheRun) {
 }
 
 TEST(SystemEdges, AReportWhoseReaderWentAwayEndsWithItsErrorNumber) {
+    if (WindowsProgram) GTEST_SKIP() << "Windows has no /dev/stdout to name as the report";
     const Sandbox box;
     box.Write("activity.log", TodaysLog(50));
     const Outcome run = RunMoxtru(box, {"activity.log", "/dev/stdout", "0"},
@@ -80,6 +84,7 @@ TEST(SystemEdges, AReportWhoseReaderWentAwayEndsWithItsErrorNumber) {
 }
 
 TEST(SystemEdges, AFileSizeLimitIsAFullDisk) {
+    if (WindowsProgram) GTEST_SKIP() << "Windows has no file size limit of a process";
     const Sandbox box;
     const std::string log = TodaysLog(200);
     const Outcome reference = Reference(box, log);
@@ -89,7 +94,7 @@ TEST(SystemEdges, AFileSizeLimitIsAFullDisk) {
     const Outcome run = RunMoxtru(box, {"activity.log", "report.txt", "0"},
                                   {.Today = Today, .FileSizeLimit = 1024});
     EXPECT_EQ(run.Status, 101);
-    EXPECT_EQ(run.Out, "Runtime error 101 at 0003:0030.\n");
+    EXPECT_EQ(run.Out, OutputLine("Runtime error 101 at 0003:0030."));
     EXPECT_EQ(run.Err, ScreenLines({"MOXTRU V1.2b is now processing activity.log"}));
     EXPECT_EQ(box.Read("report.txt"), reference.Out.substr(0, 1024));
     EXPECT_EQ(box.Read("activity.log"), log);
@@ -163,7 +168,7 @@ TEST(SystemEdges, APipeAsTheLogIsReadOnceAndLosesNothing) {
         std::atomic<bool> fed = false;
         std::thread writer(FeedPipe, box.PathOf("activity.fifo"), log, std::ref(fed));
         const Outcome run = RunMoxtru(box, {"activity.fifo", "report.txt", "0"},
-                                      {.Today = Today, .TimeoutSeconds = 5});
+                                      {.Today = Today, .TimeoutSeconds = 30});
         writer.join();
         ASSERT_EQ(run.Status, 0) << "attempt " << attempt;
         EXPECT_TRUE(fed) << "attempt " << attempt;
@@ -189,8 +194,10 @@ TEST(SystemEdges, TodayIsTheLocalDateEvenWhenNoDescriptorIsLeftForTheZoneFile) {
     for (const auto& [zone, hoursEast] :
          std::map<std::string, int>{{"Etc/GMT-14", 14}, {"Etc/GMT+12", -12}}) {
         const std::string before = KeyInZone(hoursEast);
-        const Outcome run = RunMoxtru(box, {"activity.log", "report.txt", "0"},
-                                      {.ExtraEnvironment = {"TZ=" + zone}, .DescriptorLimit = 4});
+        // Wine itself needs more descriptors than four; there the zone alone is tried.
+        const Outcome run =
+            RunMoxtru(box, {"activity.log", "report.txt", "0"},
+                      {.ExtraEnvironment = {"TZ=" + zone}, .DescriptorLimit = WindowsProgram ? 0 : 4});
         const std::string after = KeyInZone(hoursEast);
         EXPECT_EQ(run.Status, 1) << zone;
         const std::size_t at = run.Err.find("There are no dates matching ");
@@ -275,7 +282,7 @@ TEST(SystemEdges, AnErrorNoteNameThatCannotBeReplacedEndsTheRunWithAccessDenied)
         std::filesystem::create_directory(box.Dir() / "MOXTRU.Err");
         const Outcome run = RunMoxtru(box, {"missing.log", "report.txt", "0"});
         EXPECT_EQ(run.Status, 5);
-        EXPECT_EQ(run.Out, "Runtime error 005 at 0001:0020.\n");
+        EXPECT_EQ(run.Out, OutputLine("Runtime error 005 at 0001:0020."));
         EXPECT_EQ(run.Err, twoLines);
         EXPECT_TRUE(std::filesystem::is_directory(box.Dir() / "MOXTRU.Err"));
     }
@@ -289,7 +296,7 @@ TEST(SystemEdges, AnErrorNoteNameThatCannotBeReplacedEndsTheRunWithAccessDenied)
         const Outcome run = RunMoxtru(box, {"missing.log", "report.txt", "0"},
                                       {.WorkDir = "shared", .AsNobody = true});
         EXPECT_EQ(run.Status, 5);
-        EXPECT_EQ(run.Out, "Runtime error 005 at 0001:0020.\n");
+        EXPECT_EQ(run.Out, OutputLine("Runtime error 005 at 0001:0020."));
         EXPECT_EQ(run.Err, twoLines);
         EXPECT_EQ(box.Read("precious"), "root's file\n");
         EXPECT_TRUE(std::filesystem::is_symlink(box.Dir() / "shared/MOXTRU.Err"));

@@ -89,8 +89,12 @@ int FaultyDelete(const wchar_t* name) {
     return Real().Delete(name); // the missing-log path is not part of these runs
 }
 
-const host::SystemCalls Faulty = {FaultyCreate, FaultyRead,     FaultyWrite,
-                                  FaultyClose,  FaultyTruncate, FaultyDelete};
+int FaultyMove(const wchar_t* from, const wchar_t* to) {
+    return Real().Move(from, to);
+}
+
+const host::SystemCalls Faulty = {FaultyCreate,   FaultyRead,   FaultyWrite, FaultyClose,
+                                  FaultyTruncate, FaultyDelete, FaultyMove};
 
 std::wstring Wide(const std::string& text) {
     std::wstring wide(text.size() + 1, L'\0');

@@ -66,8 +66,12 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
 
 std::string ScreenLines(const std::vector<std::string>& lines) {
     std::string bytes;
-    for (const auto& line : lines) bytes += line + "\n";
+    for (const auto& line : lines) bytes += line + LineEnd;
     return bytes;
+}
+
+std::string OutputLine(const std::string& line) {
+    return line + LineEnd;
 }
 
 } // namespace testing_support

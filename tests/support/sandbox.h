@@ -65,9 +65,21 @@ std::vector<Outcome> RunMoxtruTogether(const Sandbox& sandbox,
                                        const std::vector<std::string>& arguments,
                                        const RunOptions& options, int copies);
 
+// The line end of the program's screen and standard output: a line feed on
+// POSIX, CR LF when the program under test is the Windows one.
+#if defined(MOXTRU_LINE_END)
+inline const std::string LineEnd = MOXTRU_LINE_END;
+inline constexpr bool WindowsProgram = true;
+#else
+inline const std::string LineEnd = "\n";
+inline constexpr bool WindowsProgram = false;
+#endif
+
 // The bytes of a CR LF text made of these lines, with a line end after each.
 std::string CrLfLines(const std::vector<std::string>& lines);
-// The screen text of these lines, each ended with a line feed.
+// The screen text of these lines, each ended with the line end.
 std::string ScreenLines(const std::vector<std::string>& lines);
+// One line of standard output.
+std::string OutputLine(const std::string& line);
 
 } // namespace testing_support
