@@ -1,0 +1,30 @@
+# The Debian package: the program, its manual page, the documents and the
+# examples where Debian keeps them.
+install(TARGETS moxtru RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/moxtru.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The licence is in the copyright file, in Debian's machine-readable form.
+install(FILES README.md doc/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES sample/activity.log sample/activity.report doc/examples/moxtru-report.service
+              doc/examples/moxtru-report.timer doc/examples/moxtru.cron
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_CONTACT "The MOXTRU developers <moxtru@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "recent file activity report for file-transfer hosts")
+# The summary is the synopsis line; CPack indents this extended text.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "moxtru reads a file-transfer host's activity log, one upload or download a
+line in fixed columns, finds the first event of the day a given number of
+days before today and writes it and every later event into a report for
+the host to show to its callers: a framed title, coloured rows in the
+host's display codes and a trailer, as code page 437 text.
+
+It is meant to run unattended from scheduled jobs: every outcome shows in
+its exit status, and the log is never changed.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
