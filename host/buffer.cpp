@@ -1,5 +1,6 @@
-// The 128-byte buffer every text file is written through, the same on
-// every host; the host's HandOver gives the held bytes to the system.
+// The 128-byte buffer every text file is written through, and its closing,
+// the same on every host; the host's HandOver gives the held bytes to the
+// system and ReleaseHandle lets the file go.
 #include "host/host.h"
 #include "host/internal.h"
 
@@ -37,6 +38,17 @@ std::uint16_t EndLine(TextFile& file) {
     const std::uint16_t error = file.PendingError;
     file.PendingError = 0;
     return error;
+}
+
+std::uint16_t CloseText(TextFile& file) {
+    if (!IsOpen(file)) return FileNotOpen;
+    if (file.Writing) {
+        const std::uint16_t error = HandOver(file);
+        if (error != 0) return error;
+    }
+    const FileHandle handle = file.Handle;
+    file = TextFile{};
+    return ReleaseHandle(handle);
 }
 
 } // namespace host

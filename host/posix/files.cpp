@@ -235,14 +235,7 @@ std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity
     }
 }
 
-std::uint16_t CloseText(TextFile& file) {
-    if (!IsOpen(file)) return FileNotOpen;
-    if (file.Writing) {
-        const std::uint16_t error = HandOver(file);
-        if (error != 0) return error;
-    }
-    const FileHandle handle = file.Handle;
-    Forget(file);
+std::uint16_t ReleaseHandle(FileHandle handle) {
     if (SysClose(handle) != 0 && errno != EINTR)
         return ErrorNumberFor(errno, FileAction::Close, "");
     return 0;

@@ -1,6 +1,6 @@
 #include "host/host.h"
+#include "host/internal.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -12,13 +12,8 @@ void EndProcess(int status) {
 
 void RuntimeError(std::uint16_t number, std::uint32_t location) {
     char line[48];
-    const int length = std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\n",
-                                     static_cast<unsigned>(number), (location >> 16) & 0xFFFFu,
-                                     location & 0xFFFFu);
-    if (length > 0) {
-        [[maybe_unused]] const ssize_t written =
-            ::write(STDOUT_FILENO, line, static_cast<std::size_t>(length));
-    }
+    const std::size_t length = RuntimeErrorLine(line, number, location, "\n");
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line, length);
     // At once: nothing held for the program's files is flushed or closed.
     ::_exit(number & 0xFF);
 }

@@ -229,16 +229,8 @@ std::uint16_t HandOver(TextFile& file) {
     return written < held ? DiskFull : 0;
 }
 
-std::uint16_t CloseText(TextFile& file) {
-    if (!IsOpen(file)) return FileNotOpen;
-    if (file.Writing) {
-        const std::uint16_t error = HandOver(file);
-        if (error != 0) return error;
-    }
-    const HANDLE handle = file.Handle;
-    Forget(file);
-    if (!MOXTRU_CALL(Close)(handle)) return Failure(FileAction::Close);
-    return 0;
+std::uint16_t ReleaseHandle(FileHandle handle) {
+    return MOXTRU_CALL(Close)(handle) ? 0 : Failure(FileAction::Close);
 }
 
 #if MOXTRU_FAULT_SEAM

@@ -1,10 +1,9 @@
 // Start-up, the command line, and the ends of the process.
 #include "host/host.h"
+#include "host/internal.h"
 #include "host/windows/text.h"
 
 #include <windows.h>
-
-#include <cstdio>
 
 // The C run-time's own split of the wide command line, by its rules.
 extern "C" int __wgetmainargs(int* count, wchar_t*** words, wchar_t*** environment, int globbing,
@@ -50,12 +49,10 @@ void EndProcess(int status) {
 
 void RuntimeError(std::uint16_t number, std::uint32_t location) {
     char line[48];
-    const int length = std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\r\n",
-                                     static_cast<unsigned>(number), (location >> 16) & 0xFFFFu,
-                                     location & 0xFFFFu);
+    const std::size_t length = RuntimeErrorLine(line, number, location, "\r\n");
     const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD written = 0;
-    if (length > 0 && out != nullptr && out != INVALID_HANDLE_VALUE)
+    if (out != nullptr && out != INVALID_HANDLE_VALUE)
         ::WriteFile(out, line, static_cast<DWORD>(length), &written, nullptr);
     // At once: nothing held for the program's files is flushed or closed.
     ::ExitProcess(number & 0xFFu);

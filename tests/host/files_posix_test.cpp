@@ -64,35 +64,6 @@ TEST(TextFiles, CreatingAFileHeldOpenIsRefusedAndEmptiesNothing) {
     EXPECT_EQ(host::CloseText(log), 0);
 }
 
-TEST(TextFiles, TextReachesTheDiskInWholeBuffersAndAtClose) {
-    const Sandbox box;
-    box.Write("report", "an older and longer report");
-    host::TextFile file;
-    ASSERT_EQ(host::CreateText(file, box.PathOf("report").c_str(), host::TextFile{}), 0);
-    EXPECT_EQ(box.Read("report"), "");
-    const std::string piece(100, 'a');
-    host::WriteText(file, piece);
-    EXPECT_EQ(host::EndLine(file), 0);
-    EXPECT_EQ(box.Read("report"), "") << "a line end does not push text to a disk file";
-    host::WriteText(file, piece);
-    EXPECT_EQ(host::EndLine(file), 0);
-    EXPECT_EQ(box.Read("report").size(), host::WriteBufferSize);
-    EXPECT_EQ(host::CloseText(file), 0);
-    EXPECT_EQ(box.Read("report"), piece + "\r\n" + piece + "\r\n");
-    EXPECT_EQ(host::CloseText(file), 103);
-}
-
-TEST(TextFiles, AppendingWritesAfterWhatIsThere) {
-    const Sandbox box;
-    box.Write("report", "kept\r\n");
-    host::TextFile file;
-    ASSERT_EQ(host::OpenForAppending(file, box.PathOf("report").c_str()), 0);
-    host::WriteText(file, "added");
-    EXPECT_EQ(host::EndLine(file), 0);
-    EXPECT_EQ(host::CloseText(file), 0);
-    EXPECT_EQ(box.Read("report"), "kept\r\nadded\r\n");
-}
-
 TEST(TextFiles, ACharacterDeviceGetsEveryLineAtItsEnd) {
     host::TextFile full;
     ASSERT_EQ(host::CreateText(full, "/dev/full", host::TextFile{}), 0);
@@ -105,38 +76,6 @@ TEST(TextFiles, ACharacterDeviceGetsEveryLineAtItsEnd) {
     EXPECT_EQ(host::EndLine(null), 0);
     EXPECT_EQ(null.Held, 0);
     EXPECT_EQ(host::CloseText(null), 0);
-}
-
-// ---- The fault seam ---------------------------------------------------------
-
-long ShortWrite(int handle, const void* from, std::size_t count) {
-    return host::RealSystemCalls().Write(handle, from, count / 2);
-}
-long FailingWrite(int, const void*, std::size_t) {
-    errno = EIO;
-    return -1;
-}
-
-TEST(TextFiles, AShortWriteIsAFullDiskAndKeepsWhatWasTaken) {
-    const Sandbox box;
-    host::TextFile file;
-    ASSERT_EQ(host::CreateText(file, box.PathOf("report").c_str(), host::TextFile{}), 0);
-    host::SystemCalls calls = host::RealSystemCalls();
-    calls.Write = ShortWrite;
-    host::UseSystemCalls(calls);
-    host::WriteText(file, std::string(130, 'b'));
-    host::WriteText(file, "after the failure nothing more is written");
-    const std::uint16_t result = host::EndLine(file);
-    host::UseSystemCalls(host::RealSystemCalls());
-    EXPECT_EQ(result, 101);
-    EXPECT_EQ(box.Read("report"), std::string(64, 'b'));
-
-    calls.Write = FailingWrite;
-    host::UseSystemCalls(calls);
-    host::WriteText(file, std::string(128, 'c'));
-    const std::uint16_t failed = host::EndLine(file);
-    host::UseSystemCalls(host::RealSystemCalls());
-    EXPECT_EQ(failed, 162);
 }
 
 } // namespace

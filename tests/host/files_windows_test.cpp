@@ -90,82 +90,11 @@ TEST(TextFiles, CreatingAFileHeldOpenIsRefusedByAnyNameAndEmptiesNothing) {
     EXPECT_EQ(host::CloseText(log), 0);
 }
 
-TEST(TextFiles, TextReachesTheDiskInWholeBuffersAndAtCloseUnchanged) {
-    const Sandbox box;
-    box.Write("report", "an older and longer report");
-    host::TextFile file;
-    ASSERT_EQ(host::CreateText(file, box.PathOf("report").c_str(), host::TextFile{}), 0);
-    EXPECT_EQ(box.Read("report"), "");
-    // Every byte value goes through as it is: no text mode anywhere.
-    std::string bytes;
-    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
-    host::WriteText(file, bytes.substr(0, 100));
-    EXPECT_EQ(host::EndLine(file), 0);
-    EXPECT_EQ(box.Read("report"), "") << "a line end does not push text to a disk file";
-    host::WriteText(file, bytes.substr(100));
-    EXPECT_EQ(host::EndLine(file), 0);
-    EXPECT_EQ(box.Read("report").size(), 2 * host::WriteBufferSize);
-    EXPECT_EQ(host::CloseText(file), 0);
-    EXPECT_EQ(box.Read("report"), bytes.substr(0, 100) + "\r\n" + bytes.substr(100) + "\r\n");
-    EXPECT_EQ(host::CloseText(file), 103);
-
-    ASSERT_EQ(host::OpenForAppending(file, box.PathOf("report").c_str()), 0);
-    host::WriteText(file, "added");
-    EXPECT_EQ(host::EndLine(file), 0);
-    EXPECT_EQ(host::CloseText(file), 0);
-    EXPECT_EQ(box.Read("report"),
-              bytes.substr(0, 100) + "\r\n" + bytes.substr(100) + "\r\nadded\r\n");
-}
-
-TEST(TextFiles, ReplacingAFileMakesItAnew) {
-    const Sandbox box;
-    box.Write("MOXTRU.Err", std::string(300, 'o'));
-    host::TextFile note;
-    ASSERT_EQ(host::ReplaceText(note, box.PathOf("MOXTRU.Err").c_str()), 0);
-    host::WriteText(note, "new");
-    EXPECT_EQ(host::EndLine(note), 0);
-    EXPECT_EQ(host::CloseText(note), 0);
-    EXPECT_EQ(box.Read("MOXTRU.Err"), "new\r\n");
-}
-
 TEST(TextFiles, ArgumentTextIsWrittenInTheOemCodePage) {
     // U+00E9 and U+2592 are 130 and 177 in code page 437, Wine's OEM code
     // page in the C locale; a character it lacks becomes '?'.
     if (::GetOEMCP() != 437) GTEST_SKIP() << "the OEM code page is " << ::GetOEMCP();
     EXPECT_EQ(host::FileText("caf\xC3\xA9 \xE2\x96\x92 \xE2\x82\xAC"), "caf\x82 \xB1 ?");
-}
-
-// ---- The fault seam ---------------------------------------------------------
-
-int ShortWrite(host::FileHandle handle, const void* from, unsigned long count, unsigned long* put) {
-    return host::RealSystemCalls().Write(handle, from, count / 2, put);
-}
-int FailingWrite(host::FileHandle, const void*, unsigned long, unsigned long*) {
-    ::SetLastError(ERROR_DISK_FULL);
-    return 0;
-}
-
-TEST(TextFiles, AShortOrFailedWriteIsAFullDiskAndKeepsWhatWasTaken) {
-    const Sandbox box;
-    host::TextFile file;
-    ASSERT_EQ(host::CreateText(file, box.PathOf("report").c_str(), host::TextFile{}), 0);
-    host::SystemCalls calls = host::RealSystemCalls();
-    calls.Write = ShortWrite;
-    host::UseSystemCalls(calls);
-    host::WriteText(file, std::string(130, 'b'));
-    host::WriteText(file, "after the failure nothing more is written");
-    const std::uint16_t result = host::EndLine(file);
-    host::UseSystemCalls(host::RealSystemCalls());
-    EXPECT_EQ(result, 101);
-
-    calls.Write = FailingWrite;
-    host::UseSystemCalls(calls);
-    host::WriteText(file, std::string(128, 'c'));
-    const std::uint16_t failed = host::EndLine(file);
-    host::UseSystemCalls(host::RealSystemCalls());
-    EXPECT_EQ(failed, 101);
-    EXPECT_EQ(host::CloseText(file), 0);
-    EXPECT_EQ(box.Read("report"), std::string(64, 'b'));
 }
 
 } // namespace

@@ -28,6 +28,13 @@ struct Injection {
     std::string ReportName;
     bool WritesOnly = false;   // count and fail writes alone
     bool WriteNothing = false; // a failing write stores nothing, even for 101
+
+    // Counts the operation; true when it is to fail.
+    bool Fails(Kind kind) {
+        if (WritesOnly && kind != Kind::Write) return false;
+        ++Seen;
+        return FailAt != 0 && (Onward ? Seen >= FailAt : Seen == FailAt);
+    }
 };
 
 // Runs the run with every file operation going through the injection.

@@ -10,13 +10,6 @@ namespace {
 Injection* Faults = nullptr;
 std::map<int, bool> OnReport;
 
-bool Fails(Kind kind = Kind::Open) {
-    if (Faults->WritesOnly && kind != Kind::Write) return false;
-    ++Faults->Seen;
-    return Faults->FailAt != 0 &&
-           (Faults->Onward ? Faults->Seen >= Faults->FailAt : Faults->Seen == Faults->FailAt);
-}
-
 // The errno that stands for the chosen number.
 int ErrnoFor() {
     switch (Faults->Number) {
@@ -36,7 +29,7 @@ const host::SystemCalls& Real() {
 int FaultyOpen(const char* name, int flags, unsigned mode) {
     const bool report = Faults->ReportName == name;
     Faults->Trace.push_back({Kind::Open, report});
-    if (Fails()) {
+    if (Faults->Fails(Kind::Open)) {
         errno = ErrnoFor();
         return -1;
     }
@@ -46,7 +39,7 @@ int FaultyOpen(const char* name, int flags, unsigned mode) {
 }
 long FaultyRead(int handle, void* into, std::size_t count) {
     Faults->Trace.push_back({Kind::Read, OnReport[handle]});
-    if (Fails()) {
+    if (Faults->Fails(Kind::Read)) {
         errno = ErrnoFor();
         return -1;
     }
@@ -54,7 +47,7 @@ long FaultyRead(int handle, void* into, std::size_t count) {
 }
 long FaultyWrite(int handle, const void* from, std::size_t count) {
     Faults->Trace.push_back({Kind::Write, OnReport[handle], count});
-    if (Fails(Kind::Write)) {
+    if (Faults->Fails(Kind::Write)) {
         if (Faults->Number == 101 && !Faults->WriteNothing)
             return Real().Write(handle, from, count / 2);
         errno = ErrnoFor();
@@ -65,7 +58,7 @@ long FaultyWrite(int handle, const void* from, std::size_t count) {
 int FaultyClose(int handle) {
     Faults->Trace.push_back({Kind::Close, OnReport[handle]});
     const int result = Real().Close(handle); // the handle is gone either way
-    if (Fails()) {
+    if (Faults->Fails(Kind::Close)) {
         errno = ErrnoFor();
         return -1;
     }
@@ -73,7 +66,7 @@ int FaultyClose(int handle) {
 }
 int FaultyTruncate(int handle, long length) {
     Faults->Trace.push_back({Kind::Truncate, true});
-    if (Fails()) {
+    if (Faults->Fails(Kind::Truncate)) {
         errno = ErrnoFor();
         return -1;
     }

@@ -11,13 +11,6 @@ Injection* Faults = nullptr;
 std::map<host::FileHandle, bool> OnReport;
 std::wstring ReportName;
 
-bool Fails(Kind kind = Kind::Open) {
-    if (Faults->WritesOnly && kind != Kind::Write) return false;
-    ++Faults->Seen;
-    return Faults->FailAt != 0 &&
-           (Faults->Onward ? Faults->Seen >= Faults->FailAt : Faults->Seen == Faults->FailAt);
-}
-
 // The system's error that stands for the chosen number.
 void SetChosenError() {
     switch (Faults->Number) {
@@ -41,7 +34,7 @@ host::FileHandle FaultyCreate(const wchar_t* name, unsigned long access, unsigne
                               unsigned long disposition) {
     const bool report = ReportName == name;
     Faults->Trace.push_back({Kind::Open, report});
-    if (Fails()) {
+    if (Faults->Fails(Kind::Open)) {
         SetChosenError();
         return INVALID_HANDLE_VALUE;
     }
@@ -51,7 +44,7 @@ host::FileHandle FaultyCreate(const wchar_t* name, unsigned long access, unsigne
 }
 int FaultyRead(host::FileHandle handle, void* into, unsigned long count, unsigned long* got) {
     Faults->Trace.push_back({Kind::Read, OnReport[handle]});
-    if (Fails()) {
+    if (Faults->Fails(Kind::Read)) {
         SetChosenError();
         return 0;
     }
@@ -60,7 +53,7 @@ int FaultyRead(host::FileHandle handle, void* into, unsigned long count, unsigne
 int FaultyWrite(host::FileHandle handle, const void* from, unsigned long count,
                 unsigned long* put) {
     Faults->Trace.push_back({Kind::Write, OnReport[handle], count});
-    if (Fails(Kind::Write)) {
+    if (Faults->Fails(Kind::Write)) {
         if (Faults->Number == 101 && !Faults->WriteNothing)
             return Real().Write(handle, from, count / 2, put);
         SetChosenError();
@@ -71,7 +64,7 @@ int FaultyWrite(host::FileHandle handle, const void* from, unsigned long count,
 int FaultyClose(host::FileHandle handle) {
     Faults->Trace.push_back({Kind::Close, OnReport[handle]});
     const int result = Real().Close(handle); // the handle is gone either way
-    if (Fails()) {
+    if (Faults->Fails(Kind::Close)) {
         SetChosenError();
         return 0;
     }
@@ -79,7 +72,7 @@ int FaultyClose(host::FileHandle handle) {
 }
 int FaultyTruncate(host::FileHandle handle) {
     Faults->Trace.push_back({Kind::Truncate, true});
-    if (Fails()) {
+    if (Faults->Fails(Kind::Truncate)) {
         SetChosenError();
         return 0;
     }

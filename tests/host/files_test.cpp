@@ -1,0 +1,80 @@
+// Text files through the host, the same on every system: the 128-byte
+// buffer, appending, replacing, and what a short or failed write leaves.
+#include "host/host.h"
+#include "tests/support/fault_seam.h"
+#include "tests/support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using testing_support::Injection;
+using testing_support::Sandbox;
+
+TEST(TextFiles, TextReachesTheDiskInWholeBuffersAndAtCloseUnchangedThenAppends) {
+    const Sandbox box;
+    box.Write("report", "an older and longer report");
+    host::TextFile file;
+    ASSERT_EQ(host::CreateText(file, box.PathOf("report").c_str(), host::TextFile{}), 0);
+    EXPECT_EQ(box.Read("report"), "");
+    // Every byte value goes through as it is: no text mode anywhere.
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    host::WriteText(file, bytes.substr(0, 100));
+    EXPECT_EQ(host::EndLine(file), 0);
+    EXPECT_EQ(box.Read("report"), "") << "a line end does not push text to a disk file";
+    host::WriteText(file, bytes.substr(100));
+    EXPECT_EQ(host::EndLine(file), 0);
+    EXPECT_EQ(box.Read("report").size(), 2 * host::WriteBufferSize);
+    EXPECT_EQ(host::CloseText(file), 0);
+    EXPECT_EQ(box.Read("report"), bytes.substr(0, 100) + "\r\n" + bytes.substr(100) + "\r\n");
+    EXPECT_EQ(host::CloseText(file), 103);
+
+    ASSERT_EQ(host::OpenForAppending(file, box.PathOf("report").c_str()), 0);
+    host::WriteText(file, "added");
+    EXPECT_EQ(host::EndLine(file), 0);
+    EXPECT_EQ(host::CloseText(file), 0);
+    EXPECT_EQ(box.Read("report"),
+              bytes.substr(0, 100) + "\r\n" + bytes.substr(100) + "\r\nadded\r\n");
+}
+
+TEST(TextFiles, ReplacingAFileMakesItAnew) {
+    const Sandbox box;
+    box.Write("MOXTRU.Err", std::string(300, 'o'));
+    host::TextFile note;
+    ASSERT_EQ(host::ReplaceText(note, box.PathOf("MOXTRU.Err").c_str()), 0);
+    host::WriteText(note, "new");
+    EXPECT_EQ(host::EndLine(note), 0);
+    EXPECT_EQ(host::CloseText(note), 0);
+    EXPECT_EQ(box.Read("MOXTRU.Err"), "new\r\n");
+}
+
+TEST(TextFiles, AShortWriteIsAFullDiskAndKeepsWhatWasTaken) {
+    const Sandbox box;
+    host::TextFile file;
+    ASSERT_EQ(host::CreateText(file, box.PathOf("report").c_str(), host::TextFile{}), 0);
+    // The first write takes half of what it is handed.
+    Injection shortWrite{.FailAt = 1, .Number = 101, .WritesOnly = true};
+    std::uint16_t result = 0;
+    testing_support::WithFaults(shortWrite, [&] {
+        host::WriteText(file, std::string(130, 'b'));
+        host::WriteText(file, "after the failure nothing more is written");
+        result = host::EndLine(file);
+    });
+    EXPECT_EQ(result, 101);
+    EXPECT_EQ(box.Read("report"), std::string(64, 'b'));
+
+    // A write the system refuses gives its own number, and the line is lost.
+    Injection failedWrite{.FailAt = 1, .Number = 162, .WritesOnly = true};
+    testing_support::WithFaults(failedWrite, [&] {
+        host::WriteText(file, std::string(128, 'c'));
+        result = host::EndLine(file);
+    });
+    EXPECT_EQ(result, 162);
+    EXPECT_EQ(host::CloseText(file), 0);
+    EXPECT_EQ(box.Read("report"), std::string(64, 'b'));
+}
+
+} // namespace
