@@ -299,12 +299,16 @@ TEST(ReportFailures, EndTheRunThroughTheRuntimeErrorReport) {
         bool AsNobody;
     };
     for (const Case& c : {
-             Case{"missing directory", "nowhere/report.txt", OutputLine("Runtime error 003 at 0003:0010."), 3,
+             Case{"missing directory", "nowhere/report.txt",
+                  OutputLine("Runtime error 003 at 0003:0010."), 3, false},
+             Case{"a directory", "reports", OutputLine("Runtime error 005 at 0003:0010."), 5,
                   false},
-             Case{"a directory", "reports", OutputLine("Runtime error 005 at 0003:0010."), 5, false},
-             Case{"read-only file", "readonly.txt", OutputLine("Runtime error 005 at 0003:0010."), 5, true},
-             Case{"a full device", "/dev/full", OutputLine("Runtime error 101 at 0003:0021."), 101, false},
-             Case{"the log itself", "activity.log", OutputLine("Runtime error 005 at 0003:0010."), 5, false},
+             Case{"read-only file", "readonly.txt", OutputLine("Runtime error 005 at 0003:0010."),
+                  5, true},
+             Case{"a full device", "/dev/full", OutputLine("Runtime error 101 at 0003:0021."), 101,
+                  false},
+             Case{"the log itself", "activity.log", OutputLine("Runtime error 005 at 0003:0010."),
+                  5, false},
              Case{"the log by another path", "./reports/../activity.log",
                   OutputLine("Runtime error 005 at 0003:0010."), 5, false},
          }) {

@@ -86,7 +86,8 @@ TEST(RunSequence, NamesAreUsedWholeBlanksAndLengthIncluded) {
         const Outcome run = RunMoxtru(box, {name, "report.txt", "0", "a fourth is ignored"},
                                       {.Today = "2026-12-22"});
         EXPECT_EQ(run.Status, 0) << run.Err;
-        EXPECT_EQ(run.Err.substr(0, run.Err.find(LineEnd)), "MOXTRU V1.2b is now processing " + name);
+        EXPECT_EQ(run.Err.substr(0, run.Err.find(LineEnd)),
+                  "MOXTRU V1.2b is now processing " + name);
         EXPECT_TRUE(box.Exists("report.txt"));
     }
 }
@@ -127,7 +128,8 @@ TEST(RunSequence, HelpAndVersionAloneAnswerOnStandardOutputAndTouchNothing) {
         const Outcome run = RunMoxtru(box, {word});
         EXPECT_EQ(run.Status, 0) << word;
         EXPECT_EQ(run.Err, "") << word;
-        EXPECT_EQ(run.Out.substr(0, run.Out.find(LineEnd)), "Usage: moxtru LOG REPORT DAYS") << word;
+        EXPECT_EQ(run.Out.substr(0, run.Out.find(LineEnd)), "Usage: moxtru LOG REPORT DAYS")
+            << word;
         EXPECT_NE(run.Out.find(OutputLine("See moxtru(1).")), std::string::npos) << word;
     }
     for (const std::string word : {"--version", "-V"})
@@ -144,7 +146,8 @@ std::string Shown(const std::string& terminal) {
     std::string shown;
     for (std::size_t i = 0; i < terminal.size(); ++i) {
         if (terminal[i] == '\x1b') {
-            while (++i < terminal.size() && !std::isalpha(static_cast<unsigned char>(terminal[i]))) {}
+            while (++i < terminal.size() &&
+                   !std::isalpha(static_cast<unsigned char>(terminal[i]))) {}
         } else if (terminal[i] != '\r') {
             shown += terminal[i];
         }

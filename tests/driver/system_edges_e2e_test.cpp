@@ -32,7 +32,6 @@ using testing_support::ScreenLines;
 using testing_support::Stream;
 using testing_support::WindowsProgram;
 
-constexpr int KilledBy = 1000; // the sandbox's status for a run ended by a signal
 const std::string Today = "2026-12-22";
 
 std::string TodaysLog(int rows) {
@@ -195,9 +194,9 @@ TEST(SystemEdges, TodayIsTheLocalDateEvenWhenNoDescriptorIsLeftForTheZoneFile) {
          std::map<std::string, int>{{"Etc/GMT-14", 14}, {"Etc/GMT+12", -12}}) {
         const std::string before = KeyInZone(hoursEast);
         // Wine itself needs more descriptors than four; there the zone alone is tried.
-        const Outcome run =
-            RunMoxtru(box, {"activity.log", "report.txt", "0"},
-                      {.ExtraEnvironment = {"TZ=" + zone}, .DescriptorLimit = WindowsProgram ? 0 : 4});
+        const Outcome run = RunMoxtru(
+            box, {"activity.log", "report.txt", "0"},
+            {.ExtraEnvironment = {"TZ=" + zone}, .DescriptorLimit = WindowsProgram ? 0 : 4});
         const std::string after = KeyInZone(hoursEast);
         EXPECT_EQ(run.Status, 1) << zone;
         const std::size_t at = run.Err.find("There are no dates matching ");

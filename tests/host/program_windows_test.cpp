@@ -10,8 +10,8 @@ namespace {
 
 std::wstring Wide(const char* text) {
     std::wstring wide(MAX_PATH * 4, L'\0');
-    const int made = ::MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(),
-                                           static_cast<int>(wide.size()));
+    const int made =
+        ::MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), static_cast<int>(wide.size()));
     wide.resize(made > 0 ? static_cast<std::size_t>(made - 1) : 0);
     return wide;
 }
