@@ -157,6 +157,9 @@ void FeedPipe(const std::string& path, const std::string& bytes, std::atomic<boo
 }
 
 TEST(SystemEdges, APipeAsTheLogIsReadOnceAndLosesNothing) {
+    // Wine opens a named pipe's file more than once on its own, and Windows
+    // keeps no such pipes among its files.
+    if (WindowsProgram) GTEST_SKIP() << "no named pipes among a Windows host's files";
     const Sandbox box;
     const std::string log = TodaysLog(30);
     const Outcome reference = Reference(box, log);
