@@ -22,11 +22,4 @@ Arguments CommandLine(int count, char** words) {
     return {count - 1, words + 1};
 }
 
-const Services& SystemServices() {
-    static const Services system = {StartProcess,   ClearScreen,     WriteScreenLine,
-                                    Pause,          WriteOutputLine, LocalToday,
-                                    CountryCaseMap, EndProcess,      RuntimeError};
-    return system;
-}
-
 } // namespace host

@@ -58,11 +58,4 @@ void RuntimeError(std::uint16_t number, std::uint32_t location) {
     ::ExitProcess(number & 0xFFu);
 }
 
-const Services& SystemServices() {
-    static const Services system = {StartProcess,   ClearScreen,     WriteScreenLine,
-                                    Pause,          WriteOutputLine, LocalToday,
-                                    CountryCaseMap, EndProcess,      RuntimeError};
-    return system;
-}
-
 } // namespace host
