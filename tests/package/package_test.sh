@@ -30,6 +30,7 @@ done
 # informational ones either.
 if ! command -v lintian >/dev/null; then
     [ "$(id -u)" -eq 0 ] || fail "lintian is not installed (Debian: apt-get install lintian)"
+    apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian >/dev/null
 fi
 tags=$(lintian --info --pedantic "$deb" 2>/dev/null | grep -E '^[EWIP]: ' || true)
