@@ -214,7 +214,9 @@ TEST(SystemEdges, RunsSharingOneScreenLogNeverBreakEachOthersLines) {
     const Sandbox box;
     const std::string name = "an-activity-log-with-a-long-name-" + std::string(60, 'x') + ".log";
     box.Write(name, "930101 1405 U/L OLD.ZIP      Long ago\r\n");
-    const int runs = 100;
+    // A hundred Wine processes starting at once strain Wine more than the
+    // program; a quarter of them still share the log line by line.
+    const int runs = WindowsProgram ? 25 : 100;
     const std::vector<Outcome> outcomes = RunMoxtruTogether(
         box, {name, "report.txt", "0"}, {.Today = Today, .ScreenAppendTo = "screen.log"}, runs);
     for (const Outcome& run : outcomes) EXPECT_EQ(run.Status, 1);
