@@ -1,7 +1,7 @@
-// The byte scans under the reader and the search. They look at 16 or 32
-// bytes at a time where the machine has vectors (SSE2 and, when the
-// processor has it, AVX2 on x86-64; NEON on 64-bit ARM), with a byte loop
-// for the rest and for other machines; the results are the same either way.
+// The byte scans under the reader and the search. They look at 16 bytes
+// at a time where the machine has vectors (SSE2 on x86-64, NEON on 64-bit
+// ARM), 32 or 64 where the processor has AVX2, with a byte loop for the
+// rest and for other machines; the results are the same either way.
 //
 // The search's vector filter: a position is a candidate when the byte
 // before it is at most 13 (every line break is) and the day of the month,

@@ -128,10 +128,8 @@ int StreamFor(Stream stream, int& capture, const char* name) {
 
 Plumbing Plumb(const Sandbox& sandbox, const RunOptions& options) {
     Plumbing plumbing;
-    if (options.Input == Stream::Captured)
+    if (options.Input != Stream::Closed)
         plumbing.Streams[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    else if (options.Input == Stream::GonePipe)
-        plumbing.Streams[0] = GonePipe();
     plumbing.Streams[1] = StreamFor(options.Output, plumbing.Out, "stdout");
     if (!options.ScreenAppendTo.empty())
         plumbing.Streams[2] = ::open(sandbox.PathOf(options.ScreenAppendTo).c_str(),

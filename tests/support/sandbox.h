@@ -42,7 +42,7 @@ struct RunOptions {
     bool AsNobody = false;   // drop to an unprivileged user, so permissions hold
     bool OnTerminal = false; // all three standard streams on a pseudo-terminal
     std::vector<std::string> ExtraEnvironment;
-    Stream Input = Stream::Captured;
+    Stream Input = Stream::Captured; // /dev/null, or Closed
     Stream Output = Stream::Captured;
     Stream Screen = Stream::Captured;
     std::string ScreenAppendTo; // sandbox file that standard error is appended to
