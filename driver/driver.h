@@ -22,7 +22,7 @@ inline constexpr std::string_view VersionLine = "moxtru " MOXTRU_VERSION;
 inline constexpr std::size_t CallerWidth = 20;
 inline constexpr std::uint32_t BannerPause = 1000; // milliseconds
 // The log is read through this buffer; no result depends on its size.
-inline constexpr std::size_t LogBufferSize = std::size_t{128} * 1024;
+inline constexpr std::size_t LogBufferSize = std::size_t{1024} * 1024;
 // The fast search keeps a few bytes across reads; below this it reads line by line.
 inline constexpr std::size_t MinimumScanBuffer = 16;
 inline constexpr std::size_t SinceKeyLength = 6;
@@ -131,10 +131,11 @@ inline constexpr std::uint8_t EndOfData = 26;
 
 // The first carriage return, line feed or byte 26 in [from, to), or to.
 [[nodiscard]] const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to);
-// The first position in [from, last] right after a line break that begins
-// with the six bytes of key; from[-1] and last[5] must be readable.
-[[nodiscard]] const std::uint8_t*
-FindKeyAfterBreak(const std::uint8_t* from, const std::uint8_t* last, const std::uint8_t* key);
+// Whichever comes first: a byte 26 in [from - 1, to), or a position in
+// [from, to - 6] right after a line break that begins with the six bytes
+// of key; nullptr when there is neither. from[-1] must be readable.
+[[nodiscard]] const std::uint8_t* FindKeyOrEnd(const std::uint8_t* from, const std::uint8_t* to,
+                                               const std::uint8_t* key);
 
 // ---- The since-day ------------------------------------------------------------
 

@@ -93,7 +93,7 @@ void ProcessActivityLog(RunState& run) {
 namespace {
 // The run's state, for the whole of the run.
 RunState TheRun;
-std::uint8_t LogBuffer[LogBufferSize];
+alignas(64) std::uint8_t LogBuffer[LogBufferSize];
 } // namespace
 
 void RunProgram(const host::Arguments& arguments, const host::Services& services) {

@@ -1,12 +1,16 @@
 // The byte scans under the reader and the search. They look at 16 bytes
 // at a time where the machine has vectors (SSE2 on x86-64, NEON on 64-bit
 // ARM), 32 or 64 where the processor has AVX2, with a byte loop for the
-// rest and for other machines; the results are the same either way.
+// rest and for other machines; the results are the same either way. Each
+// kind of step stops at what it found, or where fewer bytes are left than
+// it takes, and the next, narrower kind goes on from there.
 //
 // The search's vector filter: a position is a candidate when the byte
-// before it is at most 13 (every line break is) and the day of the month,
-// the key's last two characters, stands in place; about one line start in
-// thirty passes, and each candidate is then checked exactly.
+// before it is at most 13 (every line break is; bytes of 128 and over pass
+// too) and the month's and the day's last digits, the key's fourth and
+// sixth characters, stand in place; about one line in sixty passes, and
+// each candidate is then checked exactly. Byte 26 is looked for in the same
+// pass, among the bytes before the positions, so the log is read once.
 #include "driver/driver.h"
 
 #include <cstring>
@@ -31,67 +35,84 @@ bool KeyStartsAt(const std::uint8_t* at, const std::uint8_t* key) {
     return IsLineBreak(at[-1]) && std::memcmp(at, key, SinceKeyLength) == 0;
 }
 
-// The first of the candidates that really is one: bit i * BitsPerByte
-// stands for position at + i.
+// One position: byte 26 just before it, or the key after a line break.
+const std::uint8_t* HitAt(const std::uint8_t* at, const std::uint8_t* to, const std::uint8_t* key) {
+    if (at[-1] == EndOfData) return at - 1;
+    if (to - at >= static_cast<std::ptrdiff_t>(SinceKeyLength) && KeyStartsAt(at, key)) return at;
+    return nullptr;
+}
+
+// Byte steps until the byte before at starts a block of width bytes, so
+// that the vector steps after them load whole blocks.
+[[maybe_unused]] const std::uint8_t* StepToBlock(const std::uint8_t*& at, const std::uint8_t* to,
+                                                 const std::uint8_t* key, std::uintptr_t width) {
+    for (; at < to && (reinterpret_cast<std::uintptr_t>(at - 1) & (width - 1)) != 0; ++at)
+        if (const std::uint8_t* hit = HitAt(at, to, key)) return hit;
+    return nullptr;
+}
+
+// The first of the candidates that really is a hit: bit i * BitsPerByte
+// stands for position at + i, and every one of them has a whole key's
+// bytes before to.
 template <int BitsPerByte = 1>
-const std::uint8_t* FirstWhole(const std::uint8_t* at, std::uint64_t candidates,
-                               const std::uint8_t* key) {
+[[maybe_unused]] const std::uint8_t* FirstHit(const std::uint8_t* at, std::uint64_t candidates,
+                                              const std::uint8_t* key) {
     for (; candidates != 0; candidates &= candidates - 1) {
         const std::uint8_t* candidate = at + __builtin_ctzll(candidates) / BitsPerByte;
+        if (candidate[-1] == EndOfData) return candidate - 1;
         if (KeyStartsAt(candidate, key)) return candidate;
     }
     return nullptr;
 }
 
-#if defined(__SSE2__)
-__m128i Load(const std::uint8_t* at) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-}
-__m128i Splat(std::uint8_t byte) {
-    return _mm_set1_epi8(static_cast<char>(byte));
-}
-unsigned Mask(__m128i bytes) {
-    return static_cast<unsigned>(_mm_movemask_epi8(bytes));
-}
-#endif
+// ---- 32 and 64 bytes a step, where the processor has AVX2 ----
 
 #if MOXTRU_AVX2
+const bool HasAvx2 = __builtin_cpu_supports("avx2");
+
 struct WideKey {
-    __m256i Highest, Day10, Day1;
+    __m256i Highest, End, Month, Day;
 };
 
 __attribute__((target("avx2"))) inline __m256i Same(const std::uint8_t* at, __m256i byte) {
     return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), byte);
 }
 
-__attribute__((target("avx2"))) inline unsigned CandidatesWide(const std::uint8_t* at,
-                                                               const WideKey& key) {
-    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
-    const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(before, key.Highest), before);
-    const __m256i day = _mm256_and_si256(Same(at + 4, key.Day10), Same(at + 5, key.Day1));
-    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(low, day)));
+// The candidates among 32 positions; at - 1 starts a block of 32.
+__attribute__((target("avx2"))) inline __m256i CandidatesWide(const std::uint8_t* at,
+                                                              const WideKey& key) {
+    const __m256i before = _mm256_load_si256(reinterpret_cast<const __m256i*>(at - 1));
+    const __m256i high = _mm256_cmpgt_epi8(before, key.Highest);
+    const __m256i digits = _mm256_and_si256(Same(at + 3, key.Month), Same(at + 5, key.Day));
+    return _mm256_or_si256(_mm256_andnot_si256(high, digits), _mm256_cmpeq_epi8(before, key.End));
 }
 
-// The search 64 bytes a step, on the machines that have AVX2.
+__attribute__((target("avx2"))) inline unsigned MaskWide(__m256i bytes) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(bytes));
+}
+
+// One test of each 64-byte step as a whole, as candidates are rare.
 __attribute__((target("avx2"))) const std::uint8_t*
-FindKeyAfterBreakWide(const std::uint8_t*& cursor, const std::uint8_t* last,
-                      const std::uint8_t* key) {
-    const WideKey wide = {_mm256_set1_epi8(static_cast<char>(HighestBreak)),
-                          _mm256_set1_epi8(static_cast<char>(key[4])),
+FindKeyOrEndWide(const std::uint8_t*& cursor, const std::uint8_t* to, const std::uint8_t* key) {
+    if (!HasAvx2) return nullptr;
+    if (const std::uint8_t* hit = StepToBlock(cursor, to, key, 64)) return hit;
+    const WideKey wide = {_mm256_set1_epi8(HighestBreak), _mm256_set1_epi8(EndOfData),
+                          _mm256_set1_epi8(static_cast<char>(key[3])),
                           _mm256_set1_epi8(static_cast<char>(key[5]))};
-    const std::uint8_t* at = cursor;
-    const std::uint8_t* found = nullptr;
-    for (; found == nullptr && last - at >= 63; at += 64) {
-        const std::uint64_t candidates =
-            CandidatesWide(at, wide) | std::uint64_t{CandidatesWide(at + 32, wide)} << 32;
-        if (candidates != 0) found = FirstWhole(at, candidates, key);
+    const std::uint8_t* at = cursor; // a local, which no load can be taken to change
+    const std::uint8_t* hit = nullptr;
+    for (; hit == nullptr && to - at >= 64 + 5; at += 64) {
+        const __m256i first = CandidatesWide(at, wide), second = CandidatesWide(at + 32, wide);
+        if (MaskWide(_mm256_or_si256(first, second)) != 0)
+            hit = FirstHit(at, MaskWide(first) | std::uint64_t{MaskWide(second)} << 32, key);
     }
     cursor = at;
-    return found;
+    return hit;
 }
 
 __attribute__((target("avx2"))) const std::uint8_t* FindLineStopWide(const std::uint8_t* from,
                                                                      const std::uint8_t* to) {
+    if (!HasAvx2) return from;
     const __m256i cr = _mm256_set1_epi8(CarriageReturn), lf = _mm256_set1_epi8(LineFeed);
     const __m256i sub = _mm256_set1_epi8(EndOfData);
     for (; to - from >= 32; from += 32) {
@@ -103,18 +124,82 @@ __attribute__((target("avx2"))) const std::uint8_t* FindLineStopWide(const std::
     }
     return from;
 }
-
-const bool HasAvx2 = __builtin_cpu_supports("avx2");
+#else
+const std::uint8_t* FindKeyOrEndWide(const std::uint8_t*& /*cursor*/, const std::uint8_t* /*to*/,
+                                     const std::uint8_t* /*key*/) {
+    return nullptr;
+}
+const std::uint8_t* FindLineStopWide(const std::uint8_t* from, const std::uint8_t* /*to*/) {
+    return from;
+}
 #endif
 
-#if MOXTRU_NEON
+// ---- 16 bytes a step, where the machine has vectors ----
+
+#if defined(__SSE2__)
+__m128i Splat(std::uint8_t byte) {
+    return _mm_set1_epi8(static_cast<char>(byte));
+}
+__m128i Same(const std::uint8_t* at, __m128i byte) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), byte);
+}
+unsigned Mask(__m128i bytes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(bytes));
+}
+
+const std::uint8_t* FindKeyOrEndNarrow(const std::uint8_t*& at, const std::uint8_t* to,
+                                       const std::uint8_t* key) {
+    if (const std::uint8_t* hit = StepToBlock(at, to, key, 16)) return hit;
+    const __m128i highest = Splat(HighestBreak), end = Splat(EndOfData);
+    const __m128i month = Splat(key[3]), day = Splat(key[5]);
+    for (; to - at >= 16 + 5; at += 16) {
+        const __m128i before = _mm_load_si128(reinterpret_cast<const __m128i*>(at - 1));
+        const __m128i high = _mm_cmpgt_epi8(before, highest);
+        const __m128i digits = _mm_and_si128(Same(at + 3, month), Same(at + 5, day));
+        const unsigned candidates =
+            Mask(_mm_or_si128(_mm_andnot_si128(high, digits), _mm_cmpeq_epi8(before, end)));
+        if (candidates != 0)
+            if (const std::uint8_t* hit = FirstHit(at, candidates, key)) return hit;
+    }
+    return nullptr;
+}
+
+const std::uint8_t* FindLineStopNarrow(const std::uint8_t* from, const std::uint8_t* to) {
+    const __m128i cr = Splat(CarriageReturn), lf = Splat(LineFeed), sub = Splat(EndOfData);
+    for (; to - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const unsigned stops =
+            Mask(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                              _mm_cmpeq_epi8(bytes, sub)));
+        if (stops != 0) return from + __builtin_ctz(stops);
+    }
+    return from;
+}
+#elif MOXTRU_NEON
 // Four bits a byte, all set where the byte's lane is.
 std::uint64_t NibbleMask(uint8x16_t lanes) {
     return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(lanes), 4)), 0);
 }
 constexpr std::uint64_t OneBitPerNibble = 0x8888'8888'8888'8888;
 
-const std::uint8_t* FindLineStopNeon(const std::uint8_t* from, const std::uint8_t* to) {
+const std::uint8_t* FindKeyOrEndNarrow(const std::uint8_t*& at, const std::uint8_t* to,
+                                       const std::uint8_t* key) {
+    if (const std::uint8_t* hit = StepToBlock(at, to, key, 16)) return hit;
+    const uint8x16_t highest = vdupq_n_u8(HighestBreak), end = vdupq_n_u8(EndOfData);
+    const uint8x16_t month = vdupq_n_u8(key[3]), day = vdupq_n_u8(key[5]);
+    for (; to - at >= 16 + 5; at += 16) {
+        const uint8x16_t before = vld1q_u8(at - 1);
+        const uint8x16_t digits =
+            vandq_u8(vceqq_u8(vld1q_u8(at + 3), month), vceqq_u8(vld1q_u8(at + 5), day));
+        const uint8x16_t candidates =
+            vorrq_u8(vandq_u8(vcleq_u8(before, highest), digits), vceqq_u8(before, end));
+        if (const std::uint64_t mask = NibbleMask(candidates) & OneBitPerNibble; mask != 0)
+            if (const std::uint8_t* hit = FirstHit<4>(at, mask, key)) return hit;
+    }
+    return nullptr;
+}
+
+const std::uint8_t* FindLineStopNarrow(const std::uint8_t* from, const std::uint8_t* to) {
     const uint8x16_t cr = vdupq_n_u8(CarriageReturn), lf = vdupq_n_u8(LineFeed);
     const uint8x16_t sub = vdupq_n_u8(EndOfData);
     for (; to - from >= 16; from += 16) {
@@ -126,77 +211,32 @@ const std::uint8_t* FindLineStopNeon(const std::uint8_t* from, const std::uint8_
     }
     return from;
 }
-
-const std::uint8_t* FindKeyAfterBreakNeon(const std::uint8_t*& cursor, const std::uint8_t* last,
-                                          const std::uint8_t* key) {
-    const uint8x16_t highest = vdupq_n_u8(HighestBreak);
-    const uint8x16_t day10 = vdupq_n_u8(key[4]), day1 = vdupq_n_u8(key[5]);
-    const std::uint8_t* at = cursor;
-    const std::uint8_t* found = nullptr;
-    for (; found == nullptr && last - at >= 15; at += 16) {
-        const uint8x16_t low = vcleq_u8(vld1q_u8(at - 1), highest);
-        const uint8x16_t day =
-            vandq_u8(vceqq_u8(vld1q_u8(at + 4), day10), vceqq_u8(vld1q_u8(at + 5), day1));
-        const uint8x16_t candidates = vandq_u8(low, day);
-        if (const std::uint64_t mask = NibbleMask(candidates) & OneBitPerNibble; mask != 0)
-            found = FirstWhole<4>(at, mask, key);
-    }
-    cursor = at;
-    return found;
+#else
+const std::uint8_t* FindKeyOrEndNarrow(const std::uint8_t*& /*at*/, const std::uint8_t* /*to*/,
+                                       const std::uint8_t* /*key*/) {
+    return nullptr;
+}
+const std::uint8_t* FindLineStopNarrow(const std::uint8_t* from, const std::uint8_t* /*to*/) {
+    return from;
 }
 #endif
 
 } // namespace
 
 const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to) {
-#if MOXTRU_AVX2
-    if (HasAvx2) {
-        from = FindLineStopWide(from, to);
-        if (to - from >= 32) return from; // found within the wide steps
-    }
-#endif
-#if defined(__SSE2__)
-    const __m128i cr = Splat(CarriageReturn), lf = Splat(LineFeed), sub = Splat(EndOfData);
-    for (; to - from >= 16; from += 16) {
-        const __m128i bytes = Load(from);
-        const unsigned stops =
-            Mask(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                              _mm_cmpeq_epi8(bytes, sub)));
-        if (stops != 0) return from + __builtin_ctz(stops);
-    }
-#endif
-#if MOXTRU_NEON
-    from = FindLineStopNeon(from, to);
-#endif
+    from = FindLineStopNarrow(FindLineStopWide(from, to), to);
     while (from != to && !IsLineStop(*from)) ++from;
     return from;
 }
 
-const std::uint8_t* FindKeyAfterBreak(const std::uint8_t* from, const std::uint8_t* last,
-                                      const std::uint8_t* key) {
+const std::uint8_t* FindKeyOrEnd(const std::uint8_t* from, const std::uint8_t* to,
+                                 const std::uint8_t* key) {
+    // Each vector step loads up to at + 5 + its width, which stays before to.
     const std::uint8_t* at = from;
-#if MOXTRU_AVX2
-    if (HasAvx2) {
-        if (const std::uint8_t* found = FindKeyAfterBreakWide(at, last, key)) return found;
+    if (const std::uint8_t* hit = FindKeyOrEndWide(at, to, key)) return hit;
+    if (const std::uint8_t* hit = FindKeyOrEndNarrow(at, to, key)) return hit;
+    for (;; ++at) {
+        if (const std::uint8_t* hit = HitAt(at, to, key)) return hit;
+        if (at == to) return nullptr;
     }
-#endif
-#if defined(__SSE2__)
-    // Each load ends before last + 6, so nothing past the key is read.
-    const __m128i highest = Splat(HighestBreak), day10 = Splat(key[4]), day1 = Splat(key[5]);
-    for (; last - at >= 15; at += 16) {
-        const __m128i before = Load(at - 1);
-        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(before, highest), before);
-        const __m128i day =
-            _mm_and_si128(_mm_cmpeq_epi8(Load(at + 4), day10), _mm_cmpeq_epi8(Load(at + 5), day1));
-        const unsigned candidates = Mask(_mm_and_si128(low, day));
-        if (candidates != 0)
-            if (const std::uint8_t* found = FirstWhole(at, candidates, key)) return found;
-    }
-#endif
-#if MOXTRU_NEON
-    if (const std::uint8_t* found = FindKeyAfterBreakNeon(at, last, key)) return found;
-#endif
-    for (; at <= last; ++at)
-        if (KeyStartsAt(at, key)) return at;
-    return nullptr;
 }

@@ -2,7 +2,6 @@
 // columns write it, and the first log line that begins with it.
 #include "driver/driver.h"
 
-#include <algorithm>
 #include <cstring>
 
 Text SinceKeyFor(DaySerial today, std::int16_t dayCount) {
@@ -26,10 +25,6 @@ bool FindStartLineByLines(RunState& run) {
 
 namespace {
 
-// The buffer is looked at twice, for byte 26 and for the key, a piece at a
-// time: small enough that the second look finds it in the nearest cache.
-constexpr std::size_t ScanPiece = std::size_t{16} * 1024;
-
 // The first line start in [at, filled) that begins with the key, before
 // any byte 26; at is a line start when startsLine. Leaves at on the first
 // position not yet decided, and startsLine for it; endOfData tells that a
@@ -37,25 +32,14 @@ constexpr std::size_t ScanPiece = std::size_t{16} * 1024;
 const std::uint8_t* FindInBuffer(const LogReader& reader, std::size_t& at, bool& startsLine,
                                  bool& endOfData, const std::uint8_t* key) {
     const std::uint8_t* base = reader.Buffer.data();
-    while (reader.Filled - at >= SinceKeyLength) {
-        const std::size_t seen = std::min(reader.Filled, at + ScanPiece + SinceKeyLength - 1);
-        const auto* stop =
-            static_cast<const std::uint8_t*>(std::memchr(base + at, EndOfData, seen - at));
-        const std::size_t limit = stop != nullptr ? static_cast<std::size_t>(stop - base) : seen;
-        if (limit - at >= SinceKeyLength) {
-            if (startsLine && std::memcmp(base + at, key, SinceKeyLength) == 0) return base + at;
-            if (limit - at > SinceKeyLength)
-                if (const std::uint8_t* found =
-                        FindKeyAfterBreak(base + at + 1, base + limit - SinceKeyLength, key))
-                    return found;
-        }
-        endOfData = stop != nullptr;
-        if (endOfData) return nullptr;
-        // Every position up to limit - 6 is decided; the key may begin in
-        // the last five and go on past them.
-        at = limit - (SinceKeyLength - 1);
-        startsLine = IsLineBreak(base[at - 1]);
-    }
+    if (reader.Filled - at < SinceKeyLength) return nullptr;
+    if (startsLine && std::memcmp(base + at, key, SinceKeyLength) == 0) return base + at;
+    const std::uint8_t* hit = FindKeyOrEnd(base + at + 1, base + reader.Filled, key);
+    endOfData = hit != nullptr && *hit == EndOfData;
+    if (hit != nullptr) return endOfData ? nullptr : hit;
+    // The key may begin in the last five bytes and go on past them.
+    at = reader.Filled - (SinceKeyLength - 1);
+    startsLine = IsLineBreak(base[at - 1]);
     return nullptr;
 }
 

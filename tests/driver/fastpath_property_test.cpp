@@ -145,19 +145,53 @@ TEST(FastPaths, TheScanningSearchFindsWhatReadingEveryLineFinds) {
     EXPECT_LT(found, 390) << "and miss it often enough";
 }
 
+// Line ends, whole keys, near keys and the key's own bytes, so that
+// candidates are common; byte 26 is as common as a line end in some
+// rounds, rare in others and absent in the rest, so that the search meets
+// it in every lane and also runs whole blocks.
+std::vector<std::uint8_t> ScanBytes(std::mt19937& random, const std::uint8_t* key, int round) {
+    const auto pick = [&random](int highest) {
+        return std::uniform_int_distribution<int>(0, highest)(random);
+    };
+    const int endOdds = round % 3 == 0 ? 8 : round % 3 == 1 ? 300 : 0;
+    const auto size = static_cast<std::size_t>(7 + pick(400));
+    std::vector<std::uint8_t> bytes;
+    while (bytes.size() < size) {
+        const int kind = pick(19);
+        if (kind < 2)
+            bytes.push_back('\r');
+        else if (kind < 4)
+            bytes.push_back('\n');
+        else if (kind < 8) {
+            bytes.insert(bytes.end(), key, key + 6);
+            if (kind == 7) bytes[bytes.size() - 1 - static_cast<std::size_t>(pick(5))] ^= 1;
+        } else if (kind == 8)
+            bytes.push_back(static_cast<std::uint8_t>(pick(255)));
+        else
+            bytes.push_back(key[pick(5)]);
+        if (endOdds != 0 && pick(endOdds) == 0) bytes.back() = 26;
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+const std::uint8_t* KeyOrEndByBytes(const std::uint8_t* from, const std::uint8_t* to,
+                                    const std::uint8_t* key) {
+    for (const std::uint8_t* at = from;; ++at) {
+        if (at[-1] == 26) return at - 1;
+        if (to - at >= 6 && (at[-1] == '\r' || at[-1] == '\n') && std::equal(key, key + 6, at))
+            return at;
+        if (at == to) return nullptr;
+    }
+}
+
 TEST(FastPaths, ScansAgreeWithByteLoopsOnEveryAlignment) {
     std::mt19937 random(3);
     const std::uint8_t key[] = {'2', '6', '1', '2', '2', '2'};
-    for (int round = 0; round < 2000; ++round) {
-        std::vector<std::uint8_t> bytes(std::uniform_int_distribution<std::size_t>(7, 200)(random));
-        for (auto& byte : bytes) {
-            const int pick = std::uniform_int_distribution<int>(0, 9)(random);
-            byte = pick < 6    ? key[pick]
-                   : pick == 6 ? '\r'
-                   : pick == 7 ? '\n'
-                   : pick == 8 ? 26
-                               : 'x';
-        }
+    int keys = 0;
+    int ends = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const std::vector<std::uint8_t> bytes = ScanBytes(random, key, round);
         const std::uint8_t* begin = bytes.data();
         const std::uint8_t* end = begin + bytes.size();
         for (const std::uint8_t* from = begin; from < end; ++from) {
@@ -165,15 +199,20 @@ TEST(FastPaths, ScansAgreeWithByteLoopsOnEveryAlignment) {
             while (stop != end && *stop != '\r' && *stop != '\n' && *stop != 26) ++stop;
             ASSERT_EQ(FindLineStop(from, end), stop);
         }
-        for (const std::uint8_t* from = begin + 1; from + 6 <= end; ++from) {
-            const std::uint8_t* last = end - 6;
-            const std::uint8_t* expected = nullptr;
-            for (const std::uint8_t* at = from; at <= last && expected == nullptr; ++at)
-                if ((at[-1] == '\r' || at[-1] == '\n') && std::equal(key, key + 6, at))
-                    expected = at;
-            ASSERT_EQ(FindKeyAfterBreak(from, last, key), expected);
+        for (const std::uint8_t* from = begin + 1; from <= end; ++from) {
+            const auto room = static_cast<std::size_t>(end - from);
+            const std::uint8_t* to =
+                round % 2 == 0 ? end
+                               : from + std::uniform_int_distribution<std::size_t>(0, room)(random);
+            const std::uint8_t* expected = KeyOrEndByBytes(from, to, key);
+            ASSERT_EQ(FindKeyOrEnd(from, to, key), expected)
+                << "round " << round << ", from " << from - begin << ", to " << to - begin;
+            keys += expected != nullptr && *expected != 26;
+            ends += expected != nullptr && *expected == 26;
         }
     }
+    EXPECT_GT(keys, 10000) << "the key must be found often enough to test it";
+    EXPECT_GT(ends, 10000) << "and so must byte 26";
 }
 
 } // namespace
