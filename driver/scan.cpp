@@ -91,7 +91,12 @@ __attribute__((target("avx2"))) inline unsigned MaskWide(__m256i bytes) {
     return static_cast<unsigned>(_mm256_movemask_epi8(bytes));
 }
 
-// One test of each 64-byte step as a whole, as candidates are rare.
+// The candidates among 64 positions, bit i for position at + i.
+__attribute__((target("avx2"))) inline std::uint64_t Candidates64(__m256i first, __m256i second) {
+    return MaskWide(first) | std::uint64_t{MaskWide(second)} << 32;
+}
+
+// One test of each 128-byte step as a whole, as candidates are rare.
 __attribute__((target("avx2"))) const std::uint8_t*
 FindKeyOrEndWide(const std::uint8_t*& cursor, const std::uint8_t* to, const std::uint8_t* key) {
     if (!HasAvx2) return nullptr;
@@ -101,10 +106,12 @@ FindKeyOrEndWide(const std::uint8_t*& cursor, const std::uint8_t* to, const std:
                           _mm256_set1_epi8(static_cast<char>(key[5]))};
     const std::uint8_t* at = cursor; // a local, which no load can be taken to change
     const std::uint8_t* hit = nullptr;
-    for (; hit == nullptr && to - at >= 64 + 5; at += 64) {
-        const __m256i first = CandidatesWide(at, wide), second = CandidatesWide(at + 32, wide);
-        if (MaskWide(_mm256_or_si256(first, second)) != 0)
-            hit = FirstHit(at, MaskWide(first) | std::uint64_t{MaskWide(second)} << 32, key);
+    for (; hit == nullptr && to - at >= 128 + 5; at += 128) {
+        const __m256i a = CandidatesWide(at, wide), b = CandidatesWide(at + 32, wide);
+        const __m256i c = CandidatesWide(at + 64, wide), d = CandidatesWide(at + 96, wide);
+        if (MaskWide(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d))) == 0) continue;
+        hit = FirstHit(at, Candidates64(a, b), key);
+        if (hit == nullptr) hit = FirstHit(at + 64, Candidates64(c, d), key);
     }
     cursor = at;
     return hit;
