@@ -1,6 +1,6 @@
 // The byte scans under the reader and the search. They look at 16 bytes
 // at a time where the machine has vectors (SSE2 on x86-64, NEON on 64-bit
-// ARM), 32 or 64 where the processor has AVX2, with a byte loop for the
+// ARM), 32 or 128 where the processor has AVX2, with a byte loop for the
 // rest and for other machines; the results are the same either way. Each
 // kind of step stops at what it found, or where fewer bytes are left than
 // it takes, and the next, narrower kind goes on from there.
@@ -65,7 +65,7 @@ template <int BitsPerByte = 1>
     return nullptr;
 }
 
-// ---- 32 and 64 bytes a step, where the processor has AVX2 ----
+// ---- 32 and 128 bytes a step, where the processor has AVX2 ----
 
 #if MOXTRU_AVX2
 const bool HasAvx2 = __builtin_cpu_supports("avx2");
