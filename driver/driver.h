@@ -21,8 +21,9 @@ inline constexpr char ErrorNoteName[] = "MOXTRU.Err";
 inline constexpr std::string_view VersionLine = "moxtru " MOXTRU_VERSION;
 inline constexpr std::size_t CallerWidth = 20;
 inline constexpr std::uint32_t BannerPause = 1000; // milliseconds
-// The log is read through this buffer; no result depends on its size.
-inline constexpr std::size_t LogBufferSize = std::size_t{1024} * 1024;
+// The log is read through this buffer; no result depends on its size, which
+// the build sets (1 MiB, or a few KiB where memory is one 64 KiB segment).
+inline constexpr std::size_t LogBufferSize = MOXTRU_LOG_BUFFER_SIZE;
 // The fast search keeps a few bytes across reads; below this it reads line by line.
 inline constexpr std::size_t MinimumScanBuffer = 16;
 inline constexpr std::size_t SinceKeyLength = 6;

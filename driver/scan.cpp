@@ -29,7 +29,10 @@
 
 namespace {
 
+#if defined(__SSE2__) || MOXTRU_AVX2 || MOXTRU_NEON
+// The vector steps' one compare for "a line break or lower".
 constexpr std::uint8_t HighestBreak = CarriageReturn > LineFeed ? CarriageReturn : LineFeed;
+#endif
 
 bool KeyStartsAt(const std::uint8_t* at, const std::uint8_t* key) {
     return IsLineBreak(at[-1]) && std::memcmp(at, key, SinceKeyLength) == 0;
