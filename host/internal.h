@@ -47,6 +47,17 @@ enum class FileAction : std::uint8_t { Open, Create, Read, Write, Close };
 [[nodiscard]] std::size_t RuntimeErrorLine(char (&line)[48], std::uint16_t number,
                                            std::uint32_t location, const char* lineEnd);
 
+// ---- The country case map -------------------------------------------------
+
+// Each host's: whether the system offers a country map at all, and its upper
+// case of one of the letters 128..165 as a code page 437 code, 0 for none.
+[[nodiscard]] bool OffersCountryMap();
+[[nodiscard]] std::uint8_t SystemUpperCase(std::uint8_t ch);
+// The upper case of ch found through its Unicode value, 0 for none, for a
+// system whose case mapping speaks Unicode.
+[[nodiscard]] std::uint8_t UpperThroughUnicode(std::uint8_t ch,
+                                               char32_t (*upper)(char32_t unicode));
+
 // Unicode values of code page 437's characters 128..255.
 extern const std::array<char32_t, 128> HighCodeUnicode;
 // The code page 437 code of a Unicode value, or 0 when it has none.

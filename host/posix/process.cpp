@@ -1,3 +1,4 @@
+// The ends of the process: its exit, and the run-time error report.
 #include "host/internal.h"
 
 #include <cstdlib>
@@ -15,10 +16,6 @@ void RuntimeError(std::uint16_t number, std::uint32_t location) {
     [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line, length);
     // At once: nothing held for the program's files is flushed or closed.
     ::_exit(number & 0xFF);
-}
-
-Arguments CommandLine(int count, char** words) {
-    return {count - 1, words + 1};
 }
 
 } // namespace host

@@ -1,6 +1,7 @@
 // What the process sets up before it opens anything: standard streams that
 // are there, signals that do not kill a run over a failed write, and the
-// time zone, read while a descriptor for its file is still to be had.
+// time zone, read while a descriptor for its file is still to be had; and
+// the command line.
 #include "host/internal.h"
 
 #include <cerrno>
@@ -32,6 +33,10 @@ void StartProcess() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     ::tzset();
+}
+
+Arguments CommandLine(int count, char** words) {
+    return {count - 1, words + 1};
 }
 
 } // namespace host

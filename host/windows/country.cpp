@@ -1,5 +1,4 @@
-// The country case map: the user's locale's upper case of the accented
-// letters 128..165, through their Unicode values, back into code page 437.
+// The country case map is always offered: the user's locale upper-cases.
 #include "host/internal.h"
 
 #include <windows.h>
@@ -7,21 +6,22 @@
 namespace host {
 namespace {
 
-std::uint8_t CountryUpper(std::uint8_t ch) {
-    if (ch < FirstHighCode || ch > LastHighCode) return ch;
-    const auto unicode = static_cast<wchar_t>(HighCodeUnicode[ch - 128u]);
+char32_t LocaleUpper(char32_t unicode) {
+    const auto wide = static_cast<wchar_t>(unicode);
     wchar_t upper = 0;
-    const int made = ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_UPPERCASE, &unicode, 1, &upper,
-                                     1, nullptr, nullptr, 0);
-    const unsigned code = made == 1 ? CodeOf(upper) : 0;
-    // An upper case the code page cannot show keeps the built-in answer.
-    return code != 0 ? static_cast<std::uint8_t>(code) : HighUpperMap[ch - FirstHighCode];
+    const int made = ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_UPPERCASE, &wide, 1, &upper, 1,
+                                     nullptr, nullptr, 0);
+    return made == 1 ? upper : 0;
 }
 
 } // namespace
 
-CaseMapRoutine CountryCaseMap() {
-    return CountryUpper;
+bool OffersCountryMap() {
+    return true;
+}
+
+std::uint8_t SystemUpperCase(std::uint8_t ch) {
+    return UpperThroughUnicode(ch, LocaleUpper);
 }
 
 } // namespace host
