@@ -2,6 +2,7 @@
 // search (scanning and line by line), and date rendering.
 #include "driver/driver.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/line_search.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,7 +77,7 @@ template <bool (*Search)(RunState&)> void Find(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.Bytes));
 }
 BENCHMARK(Find<FindStartLine>)->Name("FindStartLine/scanning");
-BENCHMARK(Find<FindStartLineByLines>)->Name("FindStartLine/by-lines");
+BENCHMARK(Find<testing_support::FindStartLineByLines>)->Name("FindStartLine/by-lines");
 
 void Render(benchmark::State& state) {
     StartCaseFolding(nullptr);

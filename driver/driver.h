@@ -24,8 +24,9 @@ inline constexpr std::uint32_t BannerPause = 1000; // milliseconds
 // The log is read through this buffer; no result depends on its size, which
 // the build sets (1 MiB, or a few KiB where memory is one 64 KiB segment).
 inline constexpr std::size_t LogBufferSize = MOXTRU_LOG_BUFFER_SIZE;
-// The fast search keeps a few bytes across reads; below this it reads line by line.
+// The fast search keeps a few bytes across reads, in a buffer of at least this.
 inline constexpr std::size_t MinimumScanBuffer = 16;
+static_assert(LogBufferSize >= MinimumScanBuffer);
 inline constexpr std::size_t SinceKeyLength = 6;
 
 // ---- Exit statuses --------------------------------------------------------
@@ -46,7 +47,7 @@ enum class Site : std::uint32_t {
     CloseErrorNote = 0x0001'0028,
     OpenLog = 0x0001'0030,
     ReadLogLine = 0x0002'0010,
-    TestLogEnd = 0x0002'0020,
+    TestLogEnd = 0x0002'0020, // LogAtEnd's read, which only the tests' line-by-line search asks
     CreateReport = 0x0003'0010,
     CloseCreatedReport = 0x0003'0011,
     AppendReport = 0x0003'0012,
@@ -143,11 +144,11 @@ inline constexpr std::uint8_t EndOfData = 26;
 // "yymmdd" of today moved back by dayCount days; six blanks for no date.
 [[nodiscard]] Text SinceKeyFor(DaySerial today, std::int16_t dayCount);
 void ComputeSinceKey(RunState& run);
-// Both leave the first line that begins with SinceKey in CurrentLine and
-// the log just after it. The first scans the buffer for the key; the second
-// reads every line, and is what the first must always agree with.
+// Leaves the first line that begins with SinceKey in CurrentLine and the log
+// just after it, scanning the buffer for the key. The buffer holds at least
+// MinimumScanBuffer bytes, and the key is six bytes, none a line end or byte
+// 26, as SinceKeyFor makes it.
 [[nodiscard]] bool FindStartLine(RunState& run);
-[[nodiscard]] bool FindStartLineByLines(RunState& run);
 [[noreturn]] void ReportNoMatch(RunState& run);
 
 // ---- The report -----------------------------------------------------------------

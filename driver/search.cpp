@@ -2,6 +2,7 @@
 // columns write it, and the first log line that begins with it.
 #include "driver/driver.h"
 
+#include <cassert>
 #include <cstring>
 
 Text SinceKeyFor(DaySerial today, std::int16_t dayCount) {
@@ -12,15 +13,6 @@ Text SinceKeyFor(DaySerial today, std::int16_t dayCount) {
 
 void ComputeSinceKey(RunState& run) {
     run.SinceKey = SinceKeyFor(CurrentDate(run.Host->Today), run.DayCount);
-}
-
-bool FindStartLineByLines(RunState& run) {
-    // The comparison comes before the end test, so the last line counts.
-    for (;;) {
-        ReadLogLine(run);
-        if (run.CurrentLine.PieceView(1, 6) == run.SinceKey.View()) return true;
-        if (LogAtEnd(run)) return false;
-    }
 }
 
 namespace {
@@ -51,10 +43,9 @@ bool FindStartLine(RunState& run) {
     // break (or at the start of the file) before the first byte 26. Lines
     // cut at 255 characters begin no new line, so they change nothing here.
     LogReader& reader = run.Reader;
-    const std::string_view wanted = run.SinceKey.View();
-    if (reader.Buffer.size() < MinimumScanBuffer || wanted.size() != SinceKeyLength ||
-        wanted.find_first_of("\r\n\x1A") != std::string_view::npos)
-        return FindStartLineByLines(run);
+    assert(reader.Buffer.size() >= MinimumScanBuffer);
+    assert(run.SinceKey.Size() == SinceKeyLength &&
+           run.SinceKey.View().find_first_of("\r\n\x1A") == std::string_view::npos);
     const auto* key = reinterpret_cast<const std::uint8_t*>(run.SinceKey.Data());
     bool startsLine = reader.Next == 0 && reader.Filled == 0; // the start of the file
     for (;;) {

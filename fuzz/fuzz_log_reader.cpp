@@ -1,9 +1,10 @@
 // The log reader and the line parser over any bytes, at a buffer size the
 // input picks: every line against the reading rules applied byte by byte,
-// every record against the columns, and the scanning search against the
-// line-by-line one.
+// every record against the columns, and both searches against the model:
+// the line-by-line one always, the scanning one wherever it may be asked.
 #include "fuzz/memory_file.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/line_search.h"
 #include "tests/support/reading_model.h"
 
 #include <cstring>
@@ -82,9 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (model.AtEnd()) break;
     }
     for (const bool scanning : {true, false}) {
+        if (scanning && !testing_support::ScanningSearchApplies(bufferSize, key)) continue;
         Reader reader(data, size, bufferSize);
         reader.Run.SinceKey = Text(key);
-        const bool hit = scanning ? FindStartLine(reader.Run) : FindStartLineByLines(reader.Run);
+        const bool hit = scanning ? FindStartLine(reader.Run)
+                                  : testing_support::FindStartLineByLines(reader.Run);
         Require(hit == found);
         if (hit) {
             Require(reader.Run.CurrentLine.View() == line);

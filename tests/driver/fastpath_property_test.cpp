@@ -1,9 +1,11 @@
 // The fast paths against the plain reading rules, over many random logs:
 // the buffered reader at every small buffer size against a byte-by-byte
-// model, and the scanning search against the line-by-line one, so that the
-// key, line ends and CR LF pairs fall on every read-buffer boundary.
+// model, and the scanning search against the line-by-line one at every
+// buffer size it takes, so that the key, line ends and CR LF pairs fall on
+// every read-buffer boundary.
 #include "driver/driver.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/line_search.h"
 #include "tests/support/reading_model.h"
 #include "tests/support/sandbox.h"
 
@@ -16,6 +18,8 @@
 namespace {
 
 using testing_support::FakeRun;
+using testing_support::FindStartLineByLines;
+using testing_support::ScanningSearchApplies;
 using ModelReader = testing_support::ReadingModel;
 using testing_support::Sandbox;
 
@@ -125,6 +129,8 @@ TEST(FastPaths, TheScanningSearchFindsWhatReadingEveryLineFinds) {
 
         for (const std::size_t size : BufferSizes()) {
             for (const bool scanning : {true, false}) {
+                // Below its buffer size the scanning search is never asked.
+                if (scanning && !ScanningSearchApplies(size, key)) continue;
                 Opened opened(box.PathOf("activity.log"), size);
                 opened.Run.SinceKey = Text(key);
                 const bool hit =

@@ -1,0 +1,29 @@
+// The since-day found by reading every line: what the scanning search must
+// always agree with, for any buffer and any key.
+#pragma once
+
+#include "driver/driver.h"
+
+#include <string_view>
+
+namespace testing_support {
+
+// Leaves the first line that begins with SinceKey in CurrentLine and the log
+// just after it; the comparison comes before the end test, so the last line
+// counts.
+[[nodiscard]] inline bool FindStartLineByLines(RunState& run) {
+    for (;;) {
+        ReadLogLine(run);
+        if (run.CurrentLine.PieceView(1, 6) == run.SinceKey.View()) return true;
+        if (LogAtEnd(run)) return false;
+    }
+}
+
+// Whether the scanning search may be asked: a buffer it can keep its five
+// bytes in, and a key of six bytes with no line end or byte 26.
+[[nodiscard]] inline bool ScanningSearchApplies(std::size_t bufferSize, std::string_view key) {
+    return bufferSize >= MinimumScanBuffer && key.size() == SinceKeyLength &&
+           key.find_first_of("\r\n\x1A") == std::string_view::npos;
+}
+
+} // namespace testing_support
