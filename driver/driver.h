@@ -46,6 +46,8 @@ enum class Site : std::uint32_t {
     CloseErrorNote = 0x0001'0028,
     OpenLog = 0x0001'0030,
     ReadLogLine = 0x0002'0010,
+    // Only the line-by-line search tests for the end of the log, and the
+    // shipped program runs it for no buffer it has: the tests reach this.
     TestLogEnd = 0x0002'0020,
     CreateReport = 0x0003'0010,
     CloseCreatedReport = 0x0003'0011,

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,7 +174,7 @@ TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
     const std::string banner =
         "<clear>MOXTRU V1.2b is now processing " + box.PathOf("activity.log") + "\n";
 
-    int runs = 0;
+    std::set<std::string> printed; // every SSSS:OOOO an injected failure gave
     for (const std::uint16_t chosen : {std::uint16_t{101}, std::uint16_t{5}, std::uint16_t{162}}) {
         for (const bool onward : {false, true}) {
             for (std::size_t n = 1; n <= trace.size(); ++n) {
@@ -181,7 +183,6 @@ TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
                 const std::string where = "operation " + std::to_string(n) +
                                           (onward ? " onward" : " alone") + ", error " +
                                           std::to_string(chosen);
-                ++runs;
                 EXPECT_EQ(box.Read("activity.log"), Log()) << where;
                 if (expected.ErrorLine.empty()) {
                     EXPECT_EQ(result.Status, 0) << where;
@@ -190,6 +191,8 @@ TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
                     continue;
                 }
                 EXPECT_EQ(result.ErrorLine, expected.ErrorLine) << where;
+                if (result.ErrorLine.size() > 10)
+                    printed.insert(result.ErrorLine.substr(result.ErrorLine.size() - 10, 9));
                 // The status is the number the line shows.
                 EXPECT_EQ(result.Status, std::stoi(expected.ErrorLine.substr(14, 3))) << where;
                 EXPECT_EQ(result.Screen, expected.Banner ? banner : "") << where;
@@ -198,7 +201,17 @@ TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
             }
         }
     }
-    EXPECT_EQ(runs, static_cast<int>(6 * trace.size()));
+    // Each step of the run failed in its turn: every location a report run
+    // can print was printed, a header line's and a trailer line's among them.
+    for (const char* site : {"0001:0030", "0002:0010", "0003:0010", "0003:0011", "0003:0012",
+                             "0003:0030", "0003:0050", "0003:0051"})
+        EXPECT_EQ(printed.count(site), 1u) << site;
+    const auto startsWith = [&](const char* prefix) {
+        return std::any_of(printed.begin(), printed.end(),
+                           [&](const std::string& site) { return site.starts_with(prefix); });
+    };
+    EXPECT_TRUE(startsWith("0003:002")) << "no header line";
+    EXPECT_TRUE(startsWith("0003:004")) << "no trailer line";
 }
 
 } // namespace
