@@ -134,6 +134,8 @@ void ClearScreen();
 void WriteScreenLine(std::initializer_list<std::string_view> pieces);
 void Pause(std::uint32_t milliseconds);
 void WriteOutputLine(std::string_view text);
+// The last line of --help: where this system's copy of the manual is.
+extern const std::string_view HelpPointer;
 [[nodiscard]] SystemDate LocalToday();
 // The locale's upper case for 128..165, or none under C or POSIX.
 [[nodiscard]] CaseMapRoutine CountryCaseMap();

@@ -75,6 +75,9 @@ void WriteOutputLine(std::string_view text) {
                ToOem(WideLine, length, ByteLine, sizeof ByteLine));
 }
 
+// The manual page is no part of a Windows system; the zip has it as text.
+const std::string_view HelpPointer = "See moxtru-manual.txt, beside moxtru.exe.";
+
 void Pause(std::uint32_t milliseconds) {
     // With no console there is no banner to hold.
     if (IsConsole(Screen())) ::Sleep(milliseconds);
