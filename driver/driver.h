@@ -50,8 +50,6 @@ enum class Site : std::uint32_t {
     // shipped program runs it for no buffer it has: the tests reach this.
     TestLogEnd = 0x0002'0020,
     CreateReport = 0x0003'0010,
-    CloseCreatedReport = 0x0003'0011,
-    AppendReport = 0x0003'0012,
     WriteHeaderLine1 = 0x0003'0021, // header lines 1..7 follow in order
     WriteEventRow = 0x0003'0030,
     WriteTrailerLine1 = 0x0003'0041, // trailer lines 1..4 follow in order

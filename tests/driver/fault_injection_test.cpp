@@ -111,7 +111,8 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
                  std::size_t failing, bool onward, std::uint16_t chosen) {
     Expected expected;
     std::size_t handedOver = 0;
-    int logOpens = 0, reportOpens = 0, reportCloses = 0;
+    int logOpens = 0;
+    bool reportOpened = false;
     for (std::size_t i = 0; i < clean.size(); ++i) {
         const Operation& op = clean[i];
         const bool fails = i == failing;
@@ -134,13 +135,11 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
         } else if (op.What == Kind::Read) {
             site = 0x0002'0010;
         } else if (op.What == Kind::Open) {
-            ++reportOpens;
-            site = reportOpens == 1 ? 0x0003'0010 : 0x0003'0012;
+            site = 0x0003'0010;
         } else if (op.What == Kind::Truncate) {
             site = 0x0003'0010;
         } else if (op.What == Kind::Close) {
-            ++reportCloses;
-            site = reportCloses == 1 ? 0x0003'0011 : 0x0003'0050;
+            site = 0x0003'0050;
         } else { // a write of the report
             const bool atClose =
                 handedOver + op.Count == report.size() && op.Count < host::WriteBufferSize;
@@ -154,11 +153,13 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
             expected.ErrorLine = line;
             if (op.What == Kind::Write && chosen == 101) handedOver += op.Count / 2;
             expected.ReportBytes = handedOver;
-            expected.ReportExists = reportOpens > 1 || (reportOpens == 1 && op.What != Kind::Open);
+            // A failed open creates nothing; any later failure finds it made.
+            expected.ReportExists = reportOpened;
             expected.Banner = true; // every later operation comes after it
             return expected;
         }
         if (op.What == Kind::Write) handedOver += op.Count;
+        if (op.What == Kind::Open && op.OnReport) reportOpened = true;
     }
     return {"", report.size(), true, true};
 }
@@ -171,6 +172,12 @@ TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
     const std::vector<Operation> trace = Faults.Trace;
     ASSERT_GT(trace.size(), 20u);
     RecordProperty("operations", static_cast<int>(trace.size()));
+    // The report is opened once, by its creation, and closed once, at the end.
+    for (const Kind kind : {Kind::Open, Kind::Close})
+        EXPECT_EQ(
+            std::count_if(trace.begin(), trace.end(),
+                          [&](const Operation& op) { return op.What == kind && op.OnReport; }),
+            1);
     const std::string banner =
         "<clear>MOXTRU V1.2b is now processing " + box.PathOf("activity.log") + "\n";
 
@@ -203,9 +210,11 @@ TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
     }
     // Each step of the run failed in its turn: every location a report run
     // can print was printed, a header line's and a trailer line's among them.
-    for (const char* site : {"0001:0030", "0002:0010", "0003:0010", "0003:0011", "0003:0012",
-                             "0003:0030", "0003:0050", "0003:0051"})
+    for (const char* site :
+         {"0001:0030", "0002:0010", "0003:0010", "0003:0030", "0003:0050", "0003:0051"})
         EXPECT_EQ(printed.count(site), 1u) << site;
+    EXPECT_EQ(printed.count("0003:0011") + printed.count("0003:0012"), 0u)
+        << "the report is closed only at the end";
     const auto startsWith = [&](const char* prefix) {
         return std::any_of(printed.begin(), printed.end(),
                            [&](const std::string& site) { return site.starts_with(prefix); });

@@ -131,8 +131,8 @@ TEST(RunSequence, HelpAndVersionAloneAnswerOnStandardOutputAndTouchNothing) {
         EXPECT_EQ(run.Out.substr(0, run.Out.find(LineEnd)), "Usage: moxtru LOG REPORT DAYS")
             << word;
         // The last line points at the manual this system's copy has.
-        const std::string pointer = WindowsProgram ? "See moxtru-manual.txt, beside moxtru.exe."
-                                                   : "See moxtru(1).";
+        const std::string pointer =
+            WindowsProgram ? "See moxtru-manual.txt, beside moxtru.exe." : "See moxtru(1).";
         EXPECT_TRUE(run.Out.ends_with(LineEnd + OutputLine(pointer))) << word;
     }
     for (const std::string word : {"--version", "-V"})
