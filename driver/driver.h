@@ -40,6 +40,7 @@ inline constexpr int StatusOperatorError = 2; // missing argument or missing log
 // The location printed by the run-time error report, SSSS:OOOO: the high
 // half names the stage of the run, the low half the operation within it.
 enum class Site : std::uint32_t {
+    WriteAnswer = 0x0000'0010, // a line of the answer to --help or --version
     CreateErrorNote = 0x0001'0020,
     WriteErrorNoteLine1 = 0x0001'0021,
     WriteErrorNoteLine2 = 0x0001'0022,

@@ -22,16 +22,20 @@ constexpr std::array<std::string_view, 12> UsageLines = {
     "output as \"Runtime error NNN at SSSS:OOOO.\"",
 };
 
+void Answer(RunState& run, std::string_view line) {
+    Check(run, run.Host->WriteOutputLine(line), Site::WriteAnswer);
+}
+
 } // namespace
 
 void AnswerQuestion(RunState& run) {
     if (run.Args.Count != 1) return;
     const std::string_view word = host::ArgumentWord(run.Args, 1);
     if (word == "--help" || word == "-h") {
-        for (const std::string_view line : UsageLines) run.Host->WriteOutputLine(line);
-        run.Host->WriteOutputLine(host::HelpPointer);
+        for (const std::string_view line : UsageLines) Answer(run, line);
+        Answer(run, host::HelpPointer);
     } else if (word == "--version" || word == "-V") {
-        run.Host->WriteOutputLine(VersionLine);
+        Answer(run, VersionLine);
     } else {
         return;
     }

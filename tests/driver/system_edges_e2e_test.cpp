@@ -325,6 +325,22 @@ TEST(SystemEdges, TheErrorNoteReplacesWhatIsPlantedUnderItsNameAndNeverWritesThr
     }
 }
 
+TEST(SystemEdges, RunsWhoseLogsAreMissingInOneDirectoryAllLeaveTheNote) {
+    // Two nightly jobs in one directory: each replaces the note whole, and
+    // neither fails over the other's, nor leaves a name of its own behind.
+    const Sandbox box;
+    const int rounds = WindowsProgram ? 20 : 200;
+    for (int round = 0; round < rounds; ++round) {
+        for (const Outcome& run :
+             RunMoxtruTogether(box, {"missing.log", "report.txt", "0"}, {}, 2)) {
+            EXPECT_EQ(run.Status, 2) << "round " << round;
+            EXPECT_EQ(run.Out, "") << "round " << round;
+        }
+        ASSERT_EQ(box.Names(), std::vector<std::string>{"MOXTRU.Err"}) << "round " << round;
+        ASSERT_EQ(box.Read("MOXTRU.Err"), NoteFor("missing.log")) << "round " << round;
+    }
+}
+
 TEST(SystemEdges, AnErrorNoteNameThatCannotBeReplacedEndsTheRunWithAccessDenied) {
     const std::string twoLines =
         ScreenLines({"Program Can't Locate missing.log", "Please Check And Try Again"});
@@ -336,6 +352,7 @@ TEST(SystemEdges, AnErrorNoteNameThatCannotBeReplacedEndsTheRunWithAccessDenied)
         EXPECT_EQ(run.Out, OutputLine("Runtime error 005 at 0001:0020."));
         EXPECT_EQ(run.Err, twoLines);
         EXPECT_TRUE(std::filesystem::is_directory(box.Dir() / "MOXTRU.Err"));
+        EXPECT_EQ(box.Names(), std::vector<std::string>{"MOXTRU.Err"});
     }
     {
         // Another user's link in a shared, sticky directory.
@@ -351,6 +368,10 @@ TEST(SystemEdges, AnErrorNoteNameThatCannotBeReplacedEndsTheRunWithAccessDenied)
         EXPECT_EQ(run.Err, twoLines);
         EXPECT_EQ(box.Read("precious"), "root's file\n");
         EXPECT_TRUE(std::filesystem::is_symlink(box.Dir() / "shared/MOXTRU.Err"));
+        // Nothing of the run's own is left behind either: the link stands alone.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(box.Dir() / "shared"),
+                                std::filesystem::directory_iterator()),
+                  1);
     }
 }
 

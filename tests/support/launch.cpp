@@ -96,6 +96,7 @@ void Limit(int resource, long value) {
     Limit(RLIMIT_NOFILE, options.DescriptorLimit);
     if (options.AsNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
     if (::chdir(launch.WorkDir.c_str()) != 0) ::_exit(126);
+    if (options.WorkDirGone && ::rmdir(launch.WorkDir.c_str()) != 0) ::_exit(126);
     ::execve(MOXTRU_BINARY, launch.Argv.data(), launch.Envp.data());
     ::_exit(127);
 }
@@ -120,6 +121,8 @@ int StreamFor(Stream stream, int& capture, const char* name) {
         return capture = ::memfd_create(name, MFD_CLOEXEC);
     case Stream::GonePipe:
         return GonePipe();
+    case Stream::Full:
+        return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     case Stream::Closed:
         break;
     }
