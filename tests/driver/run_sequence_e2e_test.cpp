@@ -96,10 +96,12 @@ TEST(RunSequence, NamesAreUsedWholeBlanksAndLengthIncluded) {
 TEST(RunSequence, ANameTheOemCodePageCannotShowIsNotedWithQuestionMarks) {
     // U+00C0 and U+0101 are not in code page 437, the OEM code page under
     // Wine, though A and a would be their best fit; on POSIX the bytes stay.
+    // Wine takes its command line as UTF-8 only in a UTF-8 locale.
     const std::string name = "\xC3\x80 \xC4\x81.log";
     const std::string shown = WindowsProgram ? "? ?.log" : name;
     const Sandbox box;
-    ExpectOutcome(RunMoxtru(box, {name, "r", "0"}), 2, MissingLogScreen(shown));
+    ExpectOutcome(RunMoxtru(box, {name, "r", "0"}, {.ExtraEnvironment = {"LC_ALL=C.UTF-8"}}), 2,
+                  MissingLogScreen(shown));
     EXPECT_EQ(box.Read("MOXTRU.Err"), MissingLogNote(shown));
 }
 

@@ -39,7 +39,13 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options) {
         environment.push_back("FAKETIME=@" + options.Today + " 12:00:00");
         environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     }
-    for (const auto& extra : options.ExtraEnvironment) environment.push_back(extra);
+    // An extra setting replaces one of the same name made above.
+    for (const auto& extra : options.ExtraEnvironment) {
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(environment,
+                      [&](const std::string& entry) { return entry.starts_with(name); });
+        environment.push_back(extra);
+    }
     return environment;
 }
 
