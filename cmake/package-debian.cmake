@@ -6,7 +6,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/moxtru.1.gz DESTINATION ${CMAKE_INSTAL
 install(FILES README.md doc/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES sample/activity.log sample/activity.report doc/examples/moxtru-report.service
-              doc/examples/moxtru-report.timer doc/examples/moxtru.cron
+              doc/examples/moxtru-report.timer doc/examples/moxtru-report
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR DEB)

@@ -10,14 +10,13 @@ function(moxtru_windows_text output input)
   set(MOXTRU_WINDOWS_TEXTS ${MOXTRU_WINDOWS_TEXTS} ${CMAKE_CURRENT_BINARY_DIR}/${output}
       PARENT_SCOPE)
 endfunction()
-moxtru_windows_text(README.txt ${PROJECT_SOURCE_DIR}/README.md)
+# The README and the manual of the Windows program, in plain ASCII, which
+# every code page shows alike.
+configure_file(doc/windows/README.txt.in windows-README.txt @ONLY)
+configure_file(doc/windows/moxtru-manual.txt.in windows-manual.txt @ONLY)
+moxtru_windows_text(README.txt ${CMAKE_CURRENT_BINARY_DIR}/windows-README.txt)
+moxtru_windows_text(moxtru-manual.txt ${CMAKE_CURRENT_BINARY_DIR}/windows-manual.txt)
 moxtru_windows_text(LICENSE.txt ${PROJECT_SOURCE_DIR}/LICENSE)
-# The manual page, rendered as plain text.
-add_custom_command(OUTPUT moxtru-manual.plain
-                   COMMAND groff -mandoc -Tascii -P-cbou moxtru.1 > moxtru-manual.plain
-                   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/moxtru.1
-                   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-moxtru_windows_text(moxtru-manual.txt ${CMAKE_CURRENT_BINARY_DIR}/moxtru-manual.plain)
 add_custom_target(windows_texts ALL DEPENDS ${MOXTRU_WINDOWS_TEXTS})
 
 install(TARGETS moxtru RUNTIME DESTINATION .)

@@ -41,6 +41,7 @@ inline constexpr int StatusOperatorError = 2; // missing argument or missing log
 // The location printed by the run-time error report, SSSS:OOOO: the high
 // half names the stage of the run, the low half the operation within it.
 enum class Site : std::uint32_t {
+    WriteAnswer = 0x0000'0010, // a line of the answer to --help or --version
     CreateErrorNote = 0x0001'0020,
     WriteErrorNoteLine1 = 0x0001'0021,
     WriteErrorNoteLine2 = 0x0001'0022,
@@ -49,8 +50,6 @@ enum class Site : std::uint32_t {
     ReadLogLine = 0x0002'0010,
     TestLogEnd = 0x0002'0020, // LogAtEnd's read, which only the tests' line-by-line search asks
     CreateReport = 0x0003'0010,
-    CloseCreatedReport = 0x0003'0011,
-    AppendReport = 0x0003'0012,
     WriteHeaderLine1 = 0x0003'0021, // header lines 1..7 follow in order
     WriteEventRow = 0x0003'0030,
     WriteTrailerLine1 = 0x0003'0041, // trailer lines 1..4 follow in order

@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 13> UsageLines = {
+// Followed by the host's pointer to the manual.
+constexpr std::array<std::string_view, 12> UsageLines = {
     "Usage: moxtru LOG REPORT DAYS",
     "       moxtru --help | --version",
     "",
@@ -19,8 +20,11 @@ constexpr std::array<std::string_view, 13> UsageLines = {
     "as it was); 2 an argument is missing or LOG does not exist; any other",
     "value is the number of a failed file operation, shown on standard",
     "output as \"Runtime error NNN at SSSS:OOOO.\"",
-    "See moxtru(1).",
 };
+
+void Answer(RunState& run, std::string_view line) {
+    Check(run, run.Host->WriteOutputLine(line), Site::WriteAnswer);
+}
 
 } // namespace
 
@@ -28,9 +32,10 @@ void AnswerQuestion(RunState& run) {
     if (run.Args.Count != 1) return;
     const std::string_view word = host::ArgumentWord(run.Args, 1);
     if (word == "--help" || word == "-h") {
-        for (const std::string_view line : UsageLines) run.Host->WriteOutputLine(line);
+        for (const std::string_view line : UsageLines) Answer(run, line);
+        Answer(run, host::HelpPointer);
     } else if (word == "--version" || word == "-V") {
-        run.Host->WriteOutputLine(VersionLine);
+        Answer(run, VersionLine);
     } else {
         return;
     }

@@ -95,12 +95,11 @@ const char* ReportName(const RunState& run) {
 } // namespace
 
 void OpenReport(RunState& run) {
-    // Created anew, then reopened for appending: an earlier report of the
-    // same name is replaced, never extended.
+    // Opened once and written through that handle: an earlier report of the
+    // same name is emptied first, never extended, and a pipe or a console
+    // named as the report gets the whole of it from its one open.
     Check(run, host::CreateText(run.ActivityReport, ReportName(run), run.ActivityLog),
           Site::CreateReport);
-    Check(run, host::CloseText(run.ActivityReport), Site::CloseCreatedReport);
-    Check(run, host::OpenForAppending(run.ActivityReport, ReportName(run)), Site::AppendReport);
 }
 
 void WriteHeaderBlock(RunState& run, const BoundedString<8>& date) {

@@ -68,6 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (handle >= 0) ::close(handle);
 
     const std::string written = Read(report);
+    const std::string logAfter = Read(log);
+    // Gone before any check can end the target, so that nothing is left in
+    // /dev/shm whichever way it ends.
+    std::remove(report.c_str());
+    std::remove(log.c_str());
+    ::rmdir(directory.c_str());
     Require(status == 0 || status == StatusNoMatch);
     if (status == StatusNoMatch) Require(written.empty());
     if (status == 0) {
@@ -75,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(written.size() >= Trailer.size() &&
                 written.compare(written.size() - Trailer.size(), Trailer.size(), Trailer) == 0);
     }
-    Require(Read(log) == std::string(reinterpret_cast<const char*>(data + 4), size - 4));
+    Require(logAfter == std::string(reinterpret_cast<const char*>(data + 4), size - 4));
     return 0;
 }

@@ -75,14 +75,14 @@ struct TextFile {
 
 // Each returns 0 or the error number.
 [[nodiscard]] std::uint16_t OpenForReading(TextFile& file, const char* name);
-// Creates or empties the file. Refuses with 5, emptying nothing, when the
-// name denotes the very file that heldOpen has open.
+// Creates or empties the file, open for writing from its start. Refuses
+// with 5, emptying nothing, when the name denotes the very file that
+// heldOpen has open.
 [[nodiscard]] std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldOpen);
 // Creates the file anew under a name the program chose itself: whatever
 // stands under that name (a file, or a link, which is never followed) is
 // replaced; a directory is refused with 5.
 [[nodiscard]] std::uint16_t ReplaceText(TextFile& file, const char* name);
-[[nodiscard]] std::uint16_t OpenForAppending(TextFile& file, const char* name);
 // Reads up to capacity bytes; count 0 means the end of the file.
 [[nodiscard]] std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,
                                       std::size_t& count);
@@ -116,8 +116,9 @@ struct Services {
     // One screen line, ended with the host's line end and handed over whole.
     void (*WriteScreenLine)(const ScreenLine& line);
     void (*Pause)(std::uint32_t milliseconds);
-    // One line of an answer on standard output, with the host's line end.
-    void (*WriteOutputLine)(std::string_view text);
+    // One line of an answer on standard output, with the host's line end;
+    // 0 or the error number of the write.
+    std::uint16_t (*WriteOutputLine)(std::string_view text);
     TodayReader Today;
     CaseMapRoutine (*CountryCaseMap)();
     // Both end the process and never return.
@@ -133,5 +134,7 @@ struct Services {
 // The command line, from what main was given (or, on Windows, the system's
 // own wide command line, which main's words may have lost characters of).
 [[nodiscard]] Arguments CommandLine(int count, char** words);
+// The last line of --help: where this system's copy of the manual is.
+extern const std::string_view HelpPointer;
 
 } // namespace host

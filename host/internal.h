@@ -16,7 +16,7 @@ void StartProcess();
 void ClearScreen();
 void WriteScreenLine(const ScreenLine& line);
 void Pause(std::uint32_t milliseconds);
-void WriteOutputLine(std::string_view text);
+[[nodiscard]] std::uint16_t WriteOutputLine(std::string_view text);
 [[nodiscard]] SystemDate LocalToday();
 // The locale's upper case for 128..165, or none where the host offers none.
 [[nodiscard]] CaseMapRoutine CountryCaseMap();

@@ -16,12 +16,14 @@ bool ScreenIsTerminal() {
     return ::isatty(ScreenHandle) == 1;
 }
 
-// A screen that cannot be written to is no reason to stop the run.
-void WriteAll(int handle, iovec* parts, int count) {
+// Every part, going on after a short write; 0 or the error number of the
+// write that failed, a write that takes nothing being a full device.
+std::uint16_t WriteAll(int handle, iovec* parts, int count) {
     while (count > 0) {
         ssize_t written = ::writev(handle, parts, count);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
+        if (written < 0) return ErrorNumberFor(errno, FileAction::Write, "");
+        if (written == 0) return DiskFull;
         // A short write goes on from where it stopped.
         for (; count > 0 && static_cast<std::size_t>(written) >= parts->iov_len; ++parts, --count)
             written -= static_cast<ssize_t>(parts->iov_len);
@@ -30,18 +32,24 @@ void WriteAll(int handle, iovec* parts, int count) {
             parts->iov_len -= static_cast<std::size_t>(written);
         }
     }
+    return 0;
 }
 
-void WriteAll(std::string_view text) {
+// A screen that cannot be written to is no reason to stop the run.
+void WriteToScreen(iovec* parts, int count) {
+    [[maybe_unused]] const std::uint16_t ignored = WriteAll(ScreenHandle, parts, count);
+}
+
+void WriteToScreen(std::string_view text) {
     iovec part{const_cast<char*>(text.data()), text.size()};
-    WriteAll(ScreenHandle, &part, 1);
+    WriteToScreen(&part, 1);
 }
 
 } // namespace
 
 void ClearScreen() {
     // Only a terminal has a screen to clear; a redirected log keeps the lines.
-    if (ScreenIsTerminal()) WriteAll("\x1b[H\x1b[2J");
+    if (ScreenIsTerminal()) WriteToScreen("\x1b[H\x1b[2J");
 }
 
 void WriteScreenLine(const ScreenLine& line) {
@@ -52,13 +60,16 @@ void WriteScreenLine(const ScreenLine& line) {
     for (const std::string_view piece : line.Pieces())
         parts[count++] = {const_cast<char*>(piece.data()), piece.size()};
     parts[count++] = {const_cast<char*>("\n"), 1};
-    WriteAll(ScreenHandle, parts, count);
+    WriteToScreen(parts, count);
 }
 
-void WriteOutputLine(std::string_view text) {
+// The answer is what was asked for: unlike the screen, its loss fails the run.
+std::uint16_t WriteOutputLine(std::string_view text) {
     iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>("\n"), 1}};
-    WriteAll(STDOUT_FILENO, parts, 2);
+    return WriteAll(STDOUT_FILENO, parts, 2);
 }
+
+const std::string_view HelpPointer = "See moxtru(1).";
 
 void Pause(std::uint32_t milliseconds) {
     // With no screen there is no banner to hold.

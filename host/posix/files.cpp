@@ -4,6 +4,7 @@
 #include "host/posix/system_calls.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@ const SystemCalls Real = {
     [](int handle) { return ::close(handle); },
     [](int handle, long length) { return ::ftruncate(handle, length); },
     [](const char* name) { return ::unlink(name); },
+    [](const char* from, const char* to) { return ::rename(from, to); },
 };
 SystemCalls Calls = Real;
 
@@ -83,6 +85,9 @@ std::uint16_t HandOver(TextFile& file) {
 std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name) {
     switch (error) {
     case ENOENT:
+        // A file being created need not exist: what is missing is a
+        // directory, the working directory too when it has been removed.
+        if (action == FileAction::Create) return PathNotFound;
         return DirectoryPartExists(name) ? FileNotFound : PathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
@@ -146,26 +151,29 @@ std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldO
     return Adopt(file, handle, true, status);
 }
 
+// The new file is made under a name of its own beside the old name and
+// renamed over it in one step, which replaces the entry itself: a link
+// there is never followed, and a second run doing the same at the same
+// moment replaces this one's file instead of failing over it.
 std::uint16_t ReplaceText(TextFile& file, const char* name) {
     struct stat status {};
     if (::lstat(name, &status) == 0 && S_ISDIR(status.st_mode)) return AccessDenied;
-    if (Calls.Delete(name) != 0 && errno != ENOENT)
-        return ErrorNumberFor(errno, FileAction::Create, name);
-    // Exclusive and not through a link: a name planted between the removal
-    // and here fails the creation instead of being written through.
+    static char fresh[4096 + 24];
+    const int made =
+        std::snprintf(fresh, sizeof fresh, "%s.%ld", name, static_cast<long>(::getpid()));
+    if (made < 0 || static_cast<std::size_t>(made) >= sizeof fresh) return PathNotFound;
+    // Exclusive and not through a link: whatever stands under this name too
+    // fails the creation instead of being written through.
     const int handle =
-        Calls.Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags, 0666);
-    if (handle < 0) return ErrorNumberFor(errno, FileAction::Create, name);
+        Calls.Open(fresh, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags, 0666);
+    if (handle < 0) return ErrorNumberFor(errno, FileAction::Create, fresh);
+    if (Calls.Rename(fresh, name) != 0) {
+        const int error = errno;
+        Calls.Delete(fresh);
+        return Abandon(handle, error, FileAction::Create, name);
+    }
     if (const std::uint16_t error = StatusOf(handle, status, FileAction::Create, name))
         return error;
-    return Adopt(file, handle, true, status);
-}
-
-std::uint16_t OpenForAppending(TextFile& file, const char* name) {
-    const int handle = Calls.Open(name, O_WRONLY | O_APPEND | CommonFlags, 0);
-    if (handle < 0) return ErrorNumberFor(errno, FileAction::Open, name);
-    struct stat status {};
-    if (const std::uint16_t error = StatusOf(handle, status, FileAction::Open, name)) return error;
     return Adopt(file, handle, true, status);
 }
 

@@ -13,6 +13,7 @@ struct SystemCalls {
     int (*Close)(int handle);
     int (*Truncate)(int handle, long length);
     int (*Delete)(const char* name);
+    int (*Rename)(const char* from, const char* to);
 };
 
 [[nodiscard]] const SystemCalls& RealSystemCalls();

@@ -38,11 +38,14 @@ std::size_t WideFrom(const ScreenLine& pieces) {
     return length;
 }
 
-// A missing or closed handle swallows what is written to it.
-void WriteBytes(HANDLE handle, const char* bytes, std::size_t count) {
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+// A missing or closed handle swallows what is written to it; otherwise 0 or
+// the error number of the write.
+std::uint16_t WriteBytes(HANDLE handle, const char* bytes, std::size_t count) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return 0;
     DWORD written = 0;
-    ::WriteFile(handle, bytes, static_cast<DWORD>(count), &written, nullptr);
+    if (!::WriteFile(handle, bytes, static_cast<DWORD>(count), &written, nullptr))
+        return ErrorNumberFor(static_cast<int>(::GetLastError()), FileAction::Write, "");
+    return written < count ? DiskFull : 0;
 }
 
 } // namespace
@@ -66,14 +69,20 @@ void WriteScreenLine(const ScreenLine& line) {
         ::WriteConsoleW(screen, WideLine, static_cast<DWORD>(length), &written, nullptr);
         return;
     }
-    WriteBytes(screen, ByteLine, ToOem(WideLine, length, ByteLine, sizeof ByteLine));
+    // A screen that cannot be written to is no reason to stop the run.
+    [[maybe_unused]] const std::uint16_t ignored =
+        WriteBytes(screen, ByteLine, ToOem(WideLine, length, ByteLine, sizeof ByteLine));
 }
 
-void WriteOutputLine(std::string_view text) {
+// The answer is what was asked for: unlike the screen, its loss fails the run.
+std::uint16_t WriteOutputLine(std::string_view text) {
     const std::size_t length = WideFrom({text});
-    WriteBytes(::GetStdHandle(STD_OUTPUT_HANDLE), ByteLine,
-               ToOem(WideLine, length, ByteLine, sizeof ByteLine));
+    return WriteBytes(::GetStdHandle(STD_OUTPUT_HANDLE), ByteLine,
+                      ToOem(WideLine, length, ByteLine, sizeof ByteLine));
 }
+
+// The manual page is no part of a Windows system; the zip has it as text.
+const std::string_view HelpPointer = "See moxtru-manual.txt, beside moxtru.exe.";
 
 void Pause(std::uint32_t milliseconds) {
     // With no console there is no banner to hold.

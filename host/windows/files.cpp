@@ -195,10 +195,6 @@ std::uint16_t ReplaceText(TextFile& file, const char* name) {
     return Adopt(file, handle, true);
 }
 
-std::uint16_t OpenForAppending(TextFile& file, const char* name) {
-    return Open(file, name, FILE_APPEND_DATA, OPEN_EXISTING, FileAction::Open);
-}
-
 std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,
                         std::size_t& count) {
     count = 0;

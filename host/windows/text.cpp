@@ -21,8 +21,10 @@ bool ToWide(std::string_view text, wchar_t* wide, std::size_t capacity, std::siz
 
 std::size_t ToOem(const wchar_t* wide, std::size_t length, char* into, std::size_t capacity) {
     if (length == 0) return 0;
-    const int made = ::WideCharToMultiByte(CP_OEMCP, 0, wide, static_cast<int>(length), into,
-                                           static_cast<int>(capacity), "?", nullptr);
+    // No best fit: a letter shown without its accent would name another file.
+    const int made =
+        ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide, static_cast<int>(length), into,
+                              static_cast<int>(capacity), "?", nullptr);
     return made > 0 ? static_cast<std::size_t>(made) : 0;
 }
 

@@ -31,6 +31,10 @@ TEST(DayCount, FromArgumentThree) {
              Case{"$FFFF8000", -32768},
              Case{"$000000007", 7},
              Case{"32768", -32768},
+             // every decimal digit and every hexadecimal letter once
+             Case{"1234567890", 722},
+             Case{"$abcdef", -12817},
+             Case{"$ABCDEF", -12817},
              // not a number: 0, so the search is for today
              Case{"2147483648", 0},
              Case{"+2147483648", 0},

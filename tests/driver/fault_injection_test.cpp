@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,7 +111,8 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
                  std::size_t failing, bool onward, std::uint16_t chosen) {
     Expected expected;
     std::size_t handedOver = 0;
-    int logOpens = 0, reportOpens = 0, reportCloses = 0;
+    int logOpens = 0;
+    bool reportOpened = false;
     for (std::size_t i = 0; i < clean.size(); ++i) {
         const Operation& op = clean[i];
         const bool fails = i == failing;
@@ -132,13 +135,11 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
         } else if (op.What == Kind::Read) {
             site = 0x0002'0010;
         } else if (op.What == Kind::Open) {
-            ++reportOpens;
-            site = reportOpens == 1 ? 0x0003'0010 : 0x0003'0012;
+            site = 0x0003'0010;
         } else if (op.What == Kind::Truncate) {
             site = 0x0003'0010;
         } else if (op.What == Kind::Close) {
-            ++reportCloses;
-            site = reportCloses == 1 ? 0x0003'0011 : 0x0003'0050;
+            site = 0x0003'0050;
         } else { // a write of the report
             const bool atClose =
                 handedOver + op.Count == report.size() && op.Count < host::WriteBufferSize;
@@ -152,11 +153,13 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
             expected.ErrorLine = line;
             if (op.What == Kind::Write && chosen == 101) handedOver += op.Count / 2;
             expected.ReportBytes = handedOver;
-            expected.ReportExists = reportOpens > 1 || (reportOpens == 1 && op.What != Kind::Open);
+            // A failed open creates nothing; any later failure finds it made.
+            expected.ReportExists = reportOpened;
             expected.Banner = true; // every later operation comes after it
             return expected;
         }
         if (op.What == Kind::Write) handedOver += op.Count;
+        if (op.What == Kind::Open && op.OnReport) reportOpened = true;
     }
     return {"", report.size(), true, true};
 }
@@ -169,10 +172,16 @@ TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
     const std::vector<Operation> trace = Faults.Trace;
     ASSERT_GT(trace.size(), 20u);
     RecordProperty("operations", static_cast<int>(trace.size()));
+    // The report is opened once, by its creation, and closed once, at the end.
+    for (const Kind kind : {Kind::Open, Kind::Close})
+        EXPECT_EQ(
+            std::count_if(trace.begin(), trace.end(),
+                          [&](const Operation& op) { return op.What == kind && op.OnReport; }),
+            1);
     const std::string banner =
         "<clear>MOXTRU V1.2b is now processing " + box.PathOf("activity.log") + "\n";
 
-    int runs = 0;
+    std::set<std::string> printed; // every SSSS:OOOO an injected failure gave
     for (const std::uint16_t chosen : {std::uint16_t{101}, std::uint16_t{5}, std::uint16_t{162}}) {
         for (const bool onward : {false, true}) {
             for (std::size_t n = 1; n <= trace.size(); ++n) {
@@ -181,7 +190,6 @@ TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
                 const std::string where = "operation " + std::to_string(n) +
                                           (onward ? " onward" : " alone") + ", error " +
                                           std::to_string(chosen);
-                ++runs;
                 EXPECT_EQ(box.Read("activity.log"), Log()) << where;
                 if (expected.ErrorLine.empty()) {
                     EXPECT_EQ(result.Status, 0) << where;
@@ -190,6 +198,8 @@ TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
                     continue;
                 }
                 EXPECT_EQ(result.ErrorLine, expected.ErrorLine) << where;
+                if (result.ErrorLine.size() > 10)
+                    printed.insert(result.ErrorLine.substr(result.ErrorLine.size() - 10, 9));
                 // The status is the number the line shows.
                 EXPECT_EQ(result.Status, std::stoi(expected.ErrorLine.substr(14, 3))) << where;
                 EXPECT_EQ(result.Screen, expected.Banner ? banner : "") << where;
@@ -198,7 +208,19 @@ TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
             }
         }
     }
-    EXPECT_EQ(runs, static_cast<int>(6 * trace.size()));
+    // Each step of the run failed in its turn: every location a report run
+    // can print was printed, a header line's and a trailer line's among them.
+    for (const char* site :
+         {"0001:0030", "0002:0010", "0003:0010", "0003:0030", "0003:0050", "0003:0051"})
+        EXPECT_EQ(printed.count(site), 1u) << site;
+    EXPECT_EQ(printed.count("0003:0011") + printed.count("0003:0012"), 0u)
+        << "the report is closed only at the end";
+    const auto startsWith = [&](const char* prefix) {
+        return std::any_of(printed.begin(), printed.end(),
+                           [&](const std::string& site) { return site.starts_with(prefix); });
+    };
+    EXPECT_TRUE(startsWith("0003:002")) << "no header line";
+    EXPECT_TRUE(startsWith("0003:004")) << "no trailer line";
 }
 
 } // namespace

@@ -17,6 +17,7 @@ using testing_support::RunMoxtru;
 using testing_support::RunOptions;
 using testing_support::Sandbox;
 using testing_support::ScreenLines;
+using testing_support::Stream;
 using testing_support::WindowsProgram;
 
 const std::string BlockA =
@@ -92,6 +93,37 @@ TEST(RunSequence, NamesAreUsedWholeBlanksAndLengthIncluded) {
     }
 }
 
+TEST(RunSequence, ANameTheOemCodePageCannotShowIsNotedWithQuestionMarks) {
+    // U+00C0 and U+0101 are not in code page 437, the OEM code page under
+    // Wine, though A and a would be their best fit; on POSIX the bytes stay.
+    // Wine takes its command line as UTF-8 only in a UTF-8 locale.
+    const std::string name = "\xC3\x80 \xC4\x81.log";
+    const std::string shown = WindowsProgram ? "? ?.log" : name;
+    const Sandbox box;
+    ExpectOutcome(RunMoxtru(box, {name, "r", "0"}, {.ExtraEnvironment = {"LC_ALL=C.UTF-8"}}), 2,
+                  MissingLogScreen(shown));
+    EXPECT_EQ(box.Read("MOXTRU.Err"), MissingLogNote(shown));
+}
+
+TEST(RunSequence, InARemovedWorkingDirectoryCreatingAFileFindsNoPath) {
+    if (WindowsProgram) GTEST_SKIP() << "Windows removes no directory a process works in";
+    const Sandbox box;
+    box.Write("activity.log", Log);
+    const RunOptions gone{.Today = "2026-12-22", .WorkDir = "gone", .WorkDirGone = true};
+    std::filesystem::create_directory(box.Dir() / "gone");
+    ExpectOutcome(RunMoxtru(box, {"missing.log", "report.txt", "0"}, gone), 3,
+                  ScreenLines({"Program Can't Locate missing.log", "Please Check And Try Again"}),
+                  OutputLine("Runtime error 003 at 0001:0020."));
+    const std::string log = box.PathOf("activity.log");
+    for (const std::string report : {"report.txt", "./report.txt"}) {
+        std::filesystem::create_directory(box.Dir() / "gone");
+        ExpectOutcome(RunMoxtru(box, {log, report, "0"}, gone), 3,
+                      ScreenLines({"MOXTRU V1.2b is now processing " + log}),
+                      OutputLine("Runtime error 003 at 0003:0010."));
+    }
+    EXPECT_EQ(box.Names(), std::vector<std::string>{"activity.log"});
+}
+
 TEST(RunSequence, ALogInAMissingDirectoryFailsAtTheOpenWithoutANote) {
     const Sandbox box;
     ExpectOutcome(RunMoxtru(box, {"nowhere/activity.log"}), 2, BlockB);
@@ -130,10 +162,16 @@ TEST(RunSequence, HelpAndVersionAloneAnswerOnStandardOutputAndTouchNothing) {
         EXPECT_EQ(run.Err, "") << word;
         EXPECT_EQ(run.Out.substr(0, run.Out.find(LineEnd)), "Usage: moxtru LOG REPORT DAYS")
             << word;
-        EXPECT_NE(run.Out.find(OutputLine("See moxtru(1).")), std::string::npos) << word;
+        // The last line points at the manual this system's copy has.
+        const std::string pointer =
+            WindowsProgram ? "See moxtru-manual.txt, beside moxtru.exe." : "See moxtru(1).";
+        EXPECT_TRUE(run.Out.ends_with(LineEnd + OutputLine(pointer))) << word;
     }
     for (const std::string word : {"--version", "-V"})
         ExpectOutcome(RunMoxtru(box, {word}), 0, "", OutputLine("moxtru " MOXTRU_VERSION));
+    // An answer that is lost ends the run with the number of the failed write.
+    for (const std::string word : {"--help", "--version"})
+        EXPECT_EQ(RunMoxtru(box, {word}, {.Output = Stream::Full}).Status, 101) << word;
     EXPECT_TRUE(box.Names().empty());
     // With anything after it, the word is a log's name like any other.
     ExpectOutcome(RunMoxtru(box, {"--help", "report.txt"}), 2, MissingLogScreen("--help"));

@@ -179,6 +179,55 @@ TEST(SystemEdges, APipeAsTheLogIsReadOnceAndLosesNothing) {
     std::signal(SIGPIPE, previous);
 }
 
+// Reads the pipe from its first byte to its end, once delay has passed.
+void DrainPipe(const std::string& path, std::chrono::milliseconds delay, std::string& got) {
+    std::this_thread::sleep_for(delay);
+    const int handle = ::open(path.c_str(), O_RDONLY);
+    if (handle < 0) return;
+    char chunk[4096];
+    for (ssize_t count; (count = ::read(handle, chunk, sizeof chunk)) > 0;)
+        got.append(chunk, static_cast<std::size_t>(count));
+    ::close(handle);
+}
+
+TEST(SystemEdges, APipeAsTheReportWaitsForItsReaderAndGivesItTheWholeReport) {
+    if (WindowsProgram) GTEST_SKIP() << "no named pipes among a Windows host's files";
+    const Sandbox box;
+    const std::string log = TodaysLog(30);
+    const Outcome reference = Reference(box, log);
+    box.Write("activity.log", log);
+    ASSERT_EQ(::mkfifo(box.PathOf("report.fifo").c_str(), 0600), 0);
+    // A reader there from the start, and one that comes when the run waits.
+    for (const int delay : {0, 600}) {
+        std::string got;
+        std::thread reader(DrainPipe, box.PathOf("report.fifo"), std::chrono::milliseconds(delay),
+                           std::ref(got));
+        const Outcome run = RunMoxtru(box, {"activity.log", "report.fifo", "0"},
+                                      {.Today = Today, .TimeoutSeconds = 10});
+        reader.join();
+        EXPECT_EQ(run.Status, 0) << delay;
+        EXPECT_EQ(got, reference.Out) << delay;
+        EXPECT_GE(run.Seconds, delay / 2000.0) << delay;
+    }
+}
+
+TEST(SystemEdges, TheConsoleAsTheReportShowsIt) {
+    if (!WindowsProgram) GTEST_SKIP() << "CON is the console only on Windows";
+    const Sandbox box;
+    box.Write("activity.log", TodaysLog(1));
+    // Wine's console redraws only the cells that change, so only pieces no
+    // earlier line has in the same place are looked for.
+    for (const std::string console : {"CON", "CONOUT$"}) {
+        const Outcome run = RunMoxtru(box, {"activity.log", console, "0"},
+                                      {.Today = Today, .OnTerminal = true, .TimeoutSeconds = 60});
+        EXPECT_EQ(run.Status, 0) << console;
+        for (const std::string shown :
+             {"FILE ACTIVITY SINCE 12-22-26", "Created by MOXTRU V1.2b from Dremmoth", "FILE0.ZIP"})
+            EXPECT_NE(run.Out.find(shown), std::string::npos) << console << ": " << shown;
+    }
+    EXPECT_EQ(box.Names(), std::vector<std::string>{"activity.log"});
+}
+
 // The date in a zone a whole number of hours east of UTC, as yymmdd.
 std::string KeyInZone(int hoursEast) {
     const std::time_t now = std::time(nullptr) + hoursEast * 3600;
@@ -278,6 +327,23 @@ TEST(SystemEdges, TheErrorNoteReplacesWhatIsPlantedUnderItsNameAndNeverWritesThr
     }
 }
 
+TEST(SystemEdges, RunsWhoseLogsAreMissingInOneDirectoryAllLeaveTheNote) {
+    // Two nightly jobs in one directory: each replaces the note whole, and
+    // neither fails over the other's, nor leaves a name of its own behind.
+    if (WindowsProgram) GTEST_SKIP() << "Windows renames over no file another process has open";
+    const Sandbox box;
+    const int rounds = 200;
+    for (int round = 0; round < rounds; ++round) {
+        for (const Outcome& run :
+             RunMoxtruTogether(box, {"missing.log", "report.txt", "0"}, {}, 2)) {
+            EXPECT_EQ(run.Status, 2) << "round " << round;
+            EXPECT_EQ(run.Out, "") << "round " << round;
+        }
+        ASSERT_EQ(box.Names(), std::vector<std::string>{"MOXTRU.Err"}) << "round " << round;
+        ASSERT_EQ(box.Read("MOXTRU.Err"), NoteFor("missing.log")) << "round " << round;
+    }
+}
+
 TEST(SystemEdges, AnErrorNoteNameThatCannotBeReplacedEndsTheRunWithAccessDenied) {
     const std::string twoLines =
         ScreenLines({"Program Can't Locate missing.log", "Please Check And Try Again"});
@@ -289,6 +355,7 @@ TEST(SystemEdges, AnErrorNoteNameThatCannotBeReplacedEndsTheRunWithAccessDenied)
         EXPECT_EQ(run.Out, OutputLine("Runtime error 005 at 0001:0020."));
         EXPECT_EQ(run.Err, twoLines);
         EXPECT_TRUE(std::filesystem::is_directory(box.Dir() / "MOXTRU.Err"));
+        EXPECT_EQ(box.Names(), std::vector<std::string>{"MOXTRU.Err"});
     }
     {
         // Another user's link in a shared, sticky directory.
@@ -304,6 +371,10 @@ TEST(SystemEdges, AnErrorNoteNameThatCannotBeReplacedEndsTheRunWithAccessDenied)
         EXPECT_EQ(run.Err, twoLines);
         EXPECT_EQ(box.Read("precious"), "root's file\n");
         EXPECT_TRUE(std::filesystem::is_symlink(box.Dir() / "shared/MOXTRU.Err"));
+        // Nothing of the run's own is left behind either: the link stands alone.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(box.Dir() / "shared"),
+                                std::filesystem::directory_iterator()),
+                  1);
     }
 }
 

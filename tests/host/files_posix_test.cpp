@@ -27,7 +27,7 @@ TEST(ErrorNumbers, FollowTheHostTable) {
                           Case{EFBIG, A::Write, 101},  Case{EROFS, A::Create, 150},
                           Case{ENXIO, A::Open, 152},   Case{ENODEV, A::Open, 152},
                           Case{EIO, A::Read, 162},     Case{EIO, A::Write, 162},
-                          Case{EINVAL, A::Close, 162}})
+                          Case{EINVAL, A::Close, 162}, Case{ENOENT, A::Create, 3}})
         EXPECT_EQ(host::ErrorNumberFor(c.Error, c.Action, "x"), c.Number) << c.Error;
 }
 
@@ -48,7 +48,7 @@ TEST(TextFiles, ADirectoryIsRefusedEitherWay) {
     host::TextFile file;
     EXPECT_EQ(host::OpenForReading(file, box.Dir().c_str()), 5);
     EXPECT_EQ(host::CreateText(file, box.Dir().c_str(), host::TextFile{}), 5);
-    EXPECT_EQ(host::OpenForAppending(file, box.Dir().c_str()), 5);
+    EXPECT_EQ(host::ReplaceText(file, box.Dir().c_str()), 5);
     EXPECT_EQ(file.Handle, -1);
 }
 
@@ -71,7 +71,7 @@ TEST(TextFiles, ACharacterDeviceGetsEveryLineAtItsEnd) {
     host::WriteText(full, "short");
     EXPECT_EQ(host::EndLine(full), 101);
     host::TextFile null;
-    ASSERT_EQ(host::OpenForAppending(null, "/dev/null"), 0);
+    ASSERT_EQ(host::CreateText(null, "/dev/null", host::TextFile{}), 0);
     host::WriteText(null, "line");
     EXPECT_EQ(host::EndLine(null), 0);
     EXPECT_EQ(null.Held, 0);

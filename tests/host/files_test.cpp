@@ -1,5 +1,5 @@
 // Text files through the host, the same on every system: the 128-byte
-// buffer, appending, replacing, and what a short or failed write leaves.
+// buffer, replacing, and what a short or failed write leaves.
 #include "host/host.h"
 #include "tests/support/fault_seam.h"
 #include "tests/support/sandbox.h"
@@ -13,7 +13,7 @@ namespace {
 using testing_support::Injection;
 using testing_support::Sandbox;
 
-TEST(TextFiles, TextReachesTheDiskInWholeBuffersAndAtCloseUnchangedThenAppends) {
+TEST(TextFiles, TextReachesTheDiskInWholeBuffersAndAtCloseUnchanged) {
     const Sandbox box;
     box.Write("report", "an older and longer report");
     host::TextFile file;
@@ -31,13 +31,6 @@ TEST(TextFiles, TextReachesTheDiskInWholeBuffersAndAtCloseUnchangedThenAppends) 
     EXPECT_EQ(host::CloseText(file), 0);
     EXPECT_EQ(box.Read("report"), bytes.substr(0, 100) + "\r\n" + bytes.substr(100) + "\r\n");
     EXPECT_EQ(host::CloseText(file), 103);
-
-    ASSERT_EQ(host::OpenForAppending(file, box.PathOf("report").c_str()), 0);
-    host::WriteText(file, "added");
-    EXPECT_EQ(host::EndLine(file), 0);
-    EXPECT_EQ(host::CloseText(file), 0);
-    EXPECT_EQ(box.Read("report"),
-              bytes.substr(0, 100) + "\r\n" + bytes.substr(100) + "\r\nadded\r\n");
 }
 
 TEST(TextFiles, ReplacingAFileMakesItAnew) {
@@ -49,6 +42,7 @@ TEST(TextFiles, ReplacingAFileMakesItAnew) {
     EXPECT_EQ(host::EndLine(note), 0);
     EXPECT_EQ(host::CloseText(note), 0);
     EXPECT_EQ(box.Read("MOXTRU.Err"), "new\r\n");
+    EXPECT_EQ(box.Names(), std::vector<std::string>{"MOXTRU.Err"});
 }
 
 TEST(TextFiles, AShortWriteIsAFullDiskAndKeepsWhatWasTaken) {

@@ -60,7 +60,6 @@ TEST(TextFiles, ADirectoryIsRefusedEitherWay) {
     host::TextFile file;
     EXPECT_EQ(host::OpenForReading(file, box.Dir().string().c_str()), 5);
     EXPECT_EQ(host::CreateText(file, box.Dir().string().c_str(), host::TextFile{}), 5);
-    EXPECT_EQ(host::OpenForAppending(file, box.Dir().string().c_str()), 5);
     EXPECT_EQ(host::ReplaceText(file, box.Dir().string().c_str()), 5);
     EXPECT_EQ(file.Handle, host::NoHandle);
 }
@@ -72,8 +71,6 @@ TEST(TextFiles, TheNulDeviceTakesAReportLineByLine) {
     host::WriteText(null, "line");
     EXPECT_EQ(host::EndLine(null), 0);
     EXPECT_EQ(null.Held, 0);
-    EXPECT_EQ(host::CloseText(null), 0);
-    ASSERT_EQ(host::OpenForAppending(null, "NUL"), 0);
     EXPECT_EQ(host::CloseText(null), 0);
 }
 
@@ -92,9 +89,11 @@ TEST(TextFiles, CreatingAFileHeldOpenIsRefusedByAnyNameAndEmptiesNothing) {
 
 TEST(TextFiles, ArgumentTextIsWrittenInTheOemCodePage) {
     // U+00E9 and U+2592 are 130 and 177 in code page 437, Wine's OEM code
-    // page in the C locale; a character it lacks becomes '?'.
+    // page in the C locale; a character it lacks becomes '?', even where a
+    // letter without its accent would be the best fit (U+00C0, U+0101).
     if (::GetOEMCP() != 437) GTEST_SKIP() << "the OEM code page is " << ::GetOEMCP();
     EXPECT_EQ(host::FileText("caf\xC3\xA9 \xE2\x96\x92 \xE2\x82\xAC"), "caf\x82 \xB1 ?");
+    EXPECT_EQ(host::FileText("\xC3\x80 \xC4\x81.log"), "? ?.log");
 }
 
 } // namespace

@@ -22,7 +22,7 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 doc=./usr/share/doc/moxtru
 for path in ./usr/bin/moxtru ./usr/share/man/man1/moxtru.1.gz $doc/README.md $doc/copyright \
     $doc/changelog.gz $doc/examples/activity.log $doc/examples/moxtru-report.service \
-    $doc/examples/moxtru-report.timer $doc/examples/moxtru.cron; do
+    $doc/examples/moxtru-report.timer $doc/examples/moxtru-report; do
     grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
 
@@ -39,7 +39,7 @@ tags=$(lintian --info --pedantic "$deb" 2>/dev/null | grep -E '^[EWIP]: ' || tru
 dpkg -x "$deb" "$work/root"
 page=$work/root/usr/share/man/man1/moxtru.1.gz
 gzip -9 -n -c "$build/moxtru.1" | cmp -s - "$page" || fail "the manual page is not compressed with gzip -9"
-zcat "$page" | grep -qF -- "$(grep -v '^#' "$work/root/usr/share/doc/moxtru/examples/moxtru.cron")" ||
+zcat "$page" | grep -qF -- "$(grep -v '^#' "$work/root/usr/share/doc/moxtru/examples/moxtru-report")" ||
     fail "the manual page's cron line is not the example's"
 warnings=$(zcat "$page" | groff -ww -z -mandoc 2>&1)
 [ -z "$warnings" ] || fail "the manual page does not render cleanly: $warnings"
@@ -86,9 +86,15 @@ job 1994-06-01 "$service" 2>/dev/null || status=$?
 [ "$status" -eq 1 ] || fail "a day without activity gave status $status"
 cmp -s "$host/recent.txt" "$source/sample/activity.report" || fail "a day without activity changed the report"
 
+# The cron example, copied into a cron.d directory as it stands, is a file
+# cron reads: the names it takes are those run-parts takes.
+mkdir "$work/cron.d"
+cp "$examples/moxtru-report" "$work/cron.d/"
+[ "$(run-parts --list "$work/cron.d")" = "$work/cron.d/moxtru-report" ] ||
+    fail "cron would pass over the example under its own name"
 rm "$host/recent.txt"
-cron=$(grep -v '^#' "$examples/moxtru.cron" | awk '{ $1 = $2 = $3 = $4 = $5 = $6 = ""; print }' |
-    sed "s|/srv/host|$host|g")
+cron=$(grep -v '^#' "$examples/moxtru-report" | awk '{ $1 = $2 = $3 = $4 = $5 = $6 = ""; print }' |
+    sed "s|/srv/host|$host|g; s|/usr/bin/moxtru|$work/root/usr/bin/moxtru|")
 job 1993-11-04 "$cron" || fail "the cron line's command failed"
 cmp -s "$host/recent.txt" "$source/sample/activity.report" || fail "the cron line wrote another report"
 grep -q 'is now finished!' "$host/moxtru.log" || fail "the cron line logged no finish line"

@@ -19,14 +19,27 @@ for name in moxtru.exe README.txt LICENSE.txt moxtru-manual.txt examples/activit
     [ -f "$top/$name" ] || fail "the zip lacks $name"
 done
 
-# Texts for Notepad and type: every line ends in CR LF.
+# Texts for Notepad and type: every line ends in CR LF, and every byte is
+# printable ASCII, which every code page shows alike.
 for text in README.txt LICENSE.txt moxtru-manual.txt; do
     if grep -q $'[^\r]$' "$top/$text" || grep -q $'^$' "$top/$text"; then
         fail "$text has a line that does not end in CR LF"
     fi
+    ! LC_ALL=C grep -q $'[^\t\r -~]' "$top/$text" || fail "$text holds a byte that is not ASCII"
 done
-grep -q 'Running it from a scheduled job' "$top/README.txt" || fail "README.txt is not the README"
-grep -q 'RUNNING IT FROM A SCHEDULED JOB' "$top/moxtru-manual.txt" || fail "no rendered manual"
+# They speak of Windows, not of Linux.
+for text in README.txt moxtru-manual.txt; do
+    grep -q 'Task Scheduler' "$top/$text" || fail "$text says nothing of Task Scheduler"
+    for linux in apt-get systemd cron iconv LC_ALL TZ; do
+        ! grep -qw -- "$linux" "$top/$text" || fail "$text speaks of $linux"
+    done
+    for linux in /usr/ /dev/ 'moxtru(1)'; do
+        ! grep -qF -- "$linux" "$top/$text" || fail "$text speaks of $linux"
+    done
+done
+# --help points at the manual the zip holds.
+pointer=$(MOXTRU_PROGRAM=$top/moxtru.exe "$launcher" --help | tail -n 1)
+grep -qF moxtru-manual.txt <<<"$pointer" || fail "--help ends with $pointer"
 
 # One self-contained program: nothing beyond what every Windows has.
 imports=$("$objdump" -p "$top/moxtru.exe" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')
@@ -39,4 +52,23 @@ LD_PRELOAD=$faketime FAKETIME="@1993-11-04 12:00:00" MOXTRU_PROGRAM=$top/moxtru.
     fail "the unpacked program failed"
 cmp -s report.txt "$source/sample/activity.report" || fail "the unpacked program wrote another report"
 grep -q $'is now finished!\r$' screen.txt || fail "no finish line ending in CR LF"
+
+# The README's Task Scheduler actions, with the zip unpacked where it says:
+# the program is where they name it, and the cmd.exe line that keeps the
+# screen lines runs it from the Start in folder.
+readme=$(tr -d '\r' <"$top/README.txt")
+unpacked="Z:${work//\//\\}\\"
+program=$(sed -n 's/^ *Program\/script: *"\(.*moxtru.exe\)"$/\1/p' <<<"$readme")
+[ -n "$program" ] || fail "README.txt names no program for the task"
+program=${program/C:\\Program Files\\/$unpacked}
+[ -f "$(sed 's|^Z:||; s|\\|/|g' <<<"$program")" ] || fail "README.txt's program $program is not in the zip"
+line=$(sed -n 's/^ *Add arguments: *\(\/c .*\)$/\1/p' <<<"$readme")
+[ -n "$line" ] || fail "README.txt gives no cmd.exe arguments"
+mkdir "$work/host"
+cp "$top/examples/activity.log" "$work/host/"
+(cd "$work/host" && printf 'cmd %s\r\nexit\r\n' "${line/C:\\Program Files\\/$unpacked}" |
+    LD_PRELOAD=$faketime FAKETIME="@1993-11-04 00:05:00" MOXTRU_PROGRAM=cmd "$launcher" >/dev/null 2>&1) ||
+    fail "the cmd.exe line did not run"
+cmp -s "$work/host/recent.txt" "$source/sample/activity.report" || fail "the cmd.exe line wrote no report"
+grep -q 'is now finished!' "$work/host/moxtru.log" || fail "the cmd.exe line kept no screen lines"
 echo "zip test: $(basename "$zip") holds the program and its texts, and runs"

@@ -13,9 +13,10 @@ void Line(const host::ScreenLine& line) {
     for (const std::string_view piece : line.Pieces()) FakeHost::Screen += piece;
     FakeHost::Screen += '\n';
 }
-void Answer(std::string_view text) {
+std::uint16_t Answer(std::string_view text) {
     FakeHost::Output += text;
     FakeHost::Output += '\n';
+    return 0;
 }
 void Wait(std::uint32_t) {
     ++FakeHost::Pauses;

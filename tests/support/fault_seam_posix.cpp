@@ -73,12 +73,16 @@ int FaultyTruncate(int handle, long length) {
     }
     return Real().Truncate(handle, length);
 }
+// The missing-log path is not part of these runs.
 int FaultyDelete(const char* name) {
-    return Real().Delete(name); // the missing-log path is not part of these runs
+    return Real().Delete(name);
+}
+int FaultyRename(const char* from, const char* to) {
+    return Real().Rename(from, to);
 }
 
-const host::SystemCalls Faulty = {FaultyOpen,  FaultyRead,     FaultyWrite,
-                                  FaultyClose, FaultyTruncate, FaultyDelete};
+const host::SystemCalls Faulty = {FaultyOpen,     FaultyRead,   FaultyWrite, FaultyClose,
+                                  FaultyTruncate, FaultyDelete, FaultyRename};
 
 } // namespace
 

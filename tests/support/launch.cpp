@@ -39,7 +39,13 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options) {
         environment.push_back("FAKETIME=@" + options.Today + " 12:00:00");
         environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     }
-    for (const auto& extra : options.ExtraEnvironment) environment.push_back(extra);
+    // An extra setting replaces one of the same name made above.
+    for (const auto& extra : options.ExtraEnvironment) {
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(environment,
+                      [&](const std::string& entry) { return entry.starts_with(name); });
+        environment.push_back(extra);
+    }
     return environment;
 }
 
@@ -96,6 +102,7 @@ void Limit(int resource, long value) {
     Limit(RLIMIT_NOFILE, options.DescriptorLimit);
     if (options.AsNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
     if (::chdir(launch.WorkDir.c_str()) != 0) ::_exit(126);
+    if (options.WorkDirGone && ::rmdir(launch.WorkDir.c_str()) != 0) ::_exit(126);
     ::execve(MOXTRU_BINARY, launch.Argv.data(), launch.Envp.data());
     ::_exit(127);
 }
@@ -120,6 +127,8 @@ int StreamFor(Stream stream, int& capture, const char* name) {
         return capture = ::memfd_create(name, MFD_CLOEXEC);
     case Stream::GonePipe:
         return GonePipe();
+    case Stream::Full:
+        return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     case Stream::Closed:
         break;
     }

@@ -34,13 +34,15 @@ enum class Stream : std::uint8_t {
     Captured, // kept in the outcome (standard input: /dev/null)
     Closed,   // the descriptor is not open at all
     GonePipe, // a pipe whose reader has already gone
+    Full,     // /dev/full: every write fails, the device is full
 };
 
 struct RunOptions {
-    std::string Today;       // YYYY-MM-DD fixed by the time-faking preload; empty: real today
-    std::string WorkDir;     // relative to the sandbox; empty: the sandbox itself
-    bool AsNobody = false;   // drop to an unprivileged user, so permissions hold
-    bool OnTerminal = false; // all three standard streams on a pseudo-terminal
+    std::string Today;        // YYYY-MM-DD fixed by the time-faking preload; empty: real today
+    std::string WorkDir;      // relative to the sandbox; empty: the sandbox itself
+    bool WorkDirGone = false; // WorkDir, empty, is removed once the program is in it
+    bool AsNobody = false;    // drop to an unprivileged user, so permissions hold
+    bool OnTerminal = false;  // all three standard streams on a pseudo-terminal
     std::vector<std::string> ExtraEnvironment;
     Stream Input = Stream::Captured; // /dev/null, or Closed
     Stream Output = Stream::Captured;
