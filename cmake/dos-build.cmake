@@ -23,7 +23,8 @@ moxtru_dos_program(moxtru MOXTRU)
 # The DOS host's own tests, a DOS program of their own, run in DOSBox.
 add_executable(dostest tests/host/dos/main.cpp tests/host/dos/runtime_test.cpp
                tests/host/dos/command_tail_test.cpp tests/host/dos/files_test.cpp
-               tests/host/dos/services_test.cpp tests/host/dos/country_test.cpp)
+               tests/host/dos/services_test.cpp tests/host/dos/country_test.cpp
+               tests/host/dos/console_test.cpp)
 target_compile_options(dostest PRIVATE ${MOXTRU_WARNINGS})
 target_link_libraries(dostest PRIVATE moxtru_host)
 moxtru_dos_program(dostest DOSTEST)

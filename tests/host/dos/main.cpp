@@ -17,6 +17,7 @@ void ErrorNumberSuite();
 void FileSuite();
 void CountrySuite();
 void RealServicesSuite();
+void ConsoleSuite();
 void DirtyMemory();
 
 namespace {
@@ -29,6 +30,7 @@ constexpr Suite Suites[] = {
     {"text files", FileSuite},
     {"country case map", CountrySuite},
     {"DOS file services", RealServicesSuite},
+    {"screen, pause and date", ConsoleSuite},
 };
 
 int Checks = 0;
