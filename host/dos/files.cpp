@@ -51,6 +51,8 @@ Outcome DeviceInformation(std::uint16_t handle) {
     return {0, call.DX};
 }
 
+// DOS writes the canonical name into the buffer it is given at DS:DI.
+// cppcheck-suppress constParameterCallback
 Outcome TrueName(const char* name, CanonicalName& into) {
     Registers call;
     call.AX = 0x6000;
