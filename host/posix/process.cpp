@@ -1,4 +1,3 @@
-#include "host/host.h"
 #include "host/internal.h"
 
 #include <cstdlib>

@@ -1,5 +1,4 @@
 // Start-up, the command line, and the ends of the process.
-#include "host/host.h"
 #include "host/internal.h"
 #include "host/windows/text.h"
 
