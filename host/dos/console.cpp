@@ -4,7 +4,7 @@
 // output carries only the answers to --help and --version and the run-time
 // error report, so redirecting it captures them alone.
 #include "host/dos/dos.h"
-#include "host/host.h"
+#include "host/internal.h"
 
 namespace host {
 namespace {
@@ -88,9 +88,9 @@ void ClearScreen() {
     MoveCursor(screen);
 }
 
-void WriteScreenLine(std::initializer_list<std::string_view> pieces) {
+void WriteScreenLine(const ScreenLine& line) {
     Screen screen = CurrentScreen();
-    for (const std::string_view piece : pieces)
+    for (const std::string_view piece : line.Pieces())
         for (const char ch : piece) PutGlyph(screen, ch);
     NextRow(screen);
     MoveCursor(screen);

@@ -2,7 +2,7 @@
 // address of the country's upper-case routine; the near routine the case
 // folding calls reaches it through CallCountryCaseMap.
 #include "host/dos/dos.h"
-#include "host/host.h"
+#include "host/internal.h"
 
 namespace host {
 namespace {

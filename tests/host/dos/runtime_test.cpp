@@ -1,6 +1,6 @@
 // The C functions and the start routine, as the DOS build compiles them.
 #include "host/dos/dos.h"
-#include "host/host.h"
+#include "host/internal.h"
 #include "tests/host/dos/check.h"
 
 #include <cstddef>
