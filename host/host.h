@@ -87,6 +87,9 @@ struct TextFile {
 // stands under that name (a file, or a link, which is never followed) is
 // replaced; a directory is refused with 5.
 [[nodiscard]] std::uint16_t ReplaceText(TextFile& file, const char* name);
+// The error note's name: in the working directory, or on DOS in the root
+// directory of the current drive.
+extern const char ErrorNotePath[];
 [[nodiscard]] std::uint16_t OpenForAppending(TextFile& file, const char* name);
 // Reads up to capacity bytes; count 0 means the end of the file.
 [[nodiscard]] std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,
@@ -96,14 +99,6 @@ void WriteText(TextFile& file, std::string_view text);
 [[nodiscard]] std::uint16_t EndLine(TextFile& file);
 // Hands over what is held, then closes; 103 when the file is not open.
 [[nodiscard]] std::uint16_t CloseText(TextFile& file);
-
-// ---- What each host says in its own way --------------------------------
-
-// The last line of the --help answer: where the manual is.
-extern const std::string_view HelpPointer;
-// Where the error note is written: the working directory, or on DOS the
-// root directory of the current drive.
-extern const char ErrorNotePath[];
 
 // ---- Services a test can replace ------------------------------------------
 
@@ -146,5 +141,7 @@ struct Services {
 // The command line, from what main was given (or, on Windows, the system's
 // own wide command line, which main's words may have lost characters of).
 [[nodiscard]] Arguments CommandLine(int count, char** words);
+// The last line of --help: where this system's copy of the manual is.
+extern const std::string_view HelpPointer;
 
 } // namespace host

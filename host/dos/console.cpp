@@ -74,8 +74,18 @@ void PutGlyph(Screen& screen, char ch) {
     if (++screen.Column == screen.Columns) NextRow(screen);
 }
 
-void WriteAll(std::uint16_t handle, std::string_view text) {
-    dos::WriteHandle(handle, text.data(), static_cast<std::uint16_t>(text.size()));
+// 0, or the error number of a write that failed or stored less. Nothing is
+// handed over when there is nothing: a write of no bytes cuts a file short.
+std::uint16_t WriteAll(std::uint16_t handle, std::string_view text) {
+    if (text.empty()) return 0;
+    dos::Registers call;
+    call.AX = 0x4000;
+    call.BX = handle;
+    call.CX = static_cast<std::uint16_t>(text.size());
+    call.DX = dos::Offset(text.data());
+    DosInterrupt21(call);
+    if (dos::Failed(call)) return ErrorNumberFor(call.AX, FileAction::Write, "");
+    return call.AX < text.size() ? DiskFull : 0;
 }
 
 } // namespace
@@ -97,9 +107,10 @@ void WriteScreenLine(const ScreenLine& line) {
 }
 
 void WriteOutputLine(std::string_view text) {
-    WriteAll(1, text);
-    WriteAll(1, "\r\n");
+    if (WriteAll(1, text) == 0) WriteAll(1, "\r\n");
 }
+
+const std::string_view HelpPointer = "See MANUAL.TXT.";
 
 void Pause(std::uint32_t milliseconds) {
     // The BIOS clock ticks 1,193,180 / 65,536 times a second; its count goes

@@ -47,7 +47,6 @@ Arguments ProgramCommandLine() {
 
 } // namespace dos
 
-const std::string_view HelpPointer = "See MANUAL.TXT.";
 const char ErrorNotePath[] = "\\MOXTRU.Err";
 
 Arguments CommandLine(int, char**) {

@@ -60,6 +60,8 @@ void WriteOutputLine(std::string_view text) {
     WriteAll(STDOUT_FILENO, parts, 2);
 }
 
+const std::string_view HelpPointer = "See moxtru(1).";
+
 void Pause(std::uint32_t milliseconds) {
     // With no screen there is no banner to hold.
     if (!ScreenIsTerminal()) return;

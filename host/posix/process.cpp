@@ -5,7 +5,6 @@
 
 namespace host {
 
-const std::string_view HelpPointer = "See moxtru(1).";
 const char ErrorNotePath[] = "MOXTRU.Err";
 
 void EndProcess(int status) {

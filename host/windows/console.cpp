@@ -75,6 +75,8 @@ void WriteOutputLine(std::string_view text) {
                ToOem(WideLine, length, ByteLine, sizeof ByteLine));
 }
 
+const std::string_view HelpPointer = "See moxtru(1).";
+
 void Pause(std::uint32_t milliseconds) {
     // With no console there is no banner to hold.
     if (IsConsole(Screen())) ::Sleep(milliseconds);

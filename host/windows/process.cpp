@@ -10,7 +10,6 @@ extern "C" int __wgetmainargs(int* count, wchar_t*** words, wchar_t*** environme
 
 namespace host {
 
-const std::string_view HelpPointer = "See moxtru(1).";
 const char ErrorNotePath[] = "MOXTRU.Err";
 
 namespace {
