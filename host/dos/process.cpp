@@ -47,8 +47,6 @@ Arguments ProgramCommandLine() {
 
 } // namespace dos
 
-const char ErrorNotePath[] = "\\MOXTRU.Err";
-
 Arguments CommandLine(int, char**) {
     return dos::ProgramCommandLine();
 }

@@ -5,8 +5,6 @@
 
 namespace host {
 
-const char ErrorNotePath[] = "MOXTRU.Err";
-
 void EndProcess(int status) {
     std::exit(status);
 }
