@@ -60,6 +60,14 @@ using FileHandle = int; // a descriptor
 inline constexpr FileHandle NoHandle = -1;
 #endif
 
+// The error note's name: in the working directory, or on DOS, where the
+// note has always been, in the root directory of the current drive.
+#if defined(__MSDOS__)
+inline constexpr char ErrorNotePath[] = "\\MOXTRU.Err";
+#else
+inline constexpr char ErrorNotePath[] = "MOXTRU.Err";
+#endif
+
 struct TextFile {
     FileHandle Handle = NoHandle;
     bool Writing = false;
@@ -87,13 +95,6 @@ struct TextFile {
 // stands under that name (a file, or a link, which is never followed) is
 // replaced; a directory is refused with 5.
 [[nodiscard]] std::uint16_t ReplaceText(TextFile& file, const char* name);
-// The error note's name: in the working directory, or on DOS, where the
-// note has always been, in the root directory of the current drive.
-#if defined(__MSDOS__)
-inline constexpr char ErrorNotePath[] = "\\MOXTRU.Err";
-#else
-inline constexpr char ErrorNotePath[] = "MOXTRU.Err";
-#endif
 [[nodiscard]] std::uint16_t OpenForAppending(TextFile& file, const char* name);
 // Reads up to capacity bytes; count 0 means the end of the file.
 [[nodiscard]] std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,
