@@ -1,5 +1,6 @@
 // The host: the only part of the program that talks to the operating system,
-// POSIX (host/posix/) or Windows (host/windows/), one of which is built.
+// POSIX (host/posix/), Windows (host/windows/) or DOS (host/dos/), one of
+// which is built.
 // Everything above it sees plain values and DOS-style error numbers.
 #pragma once
 
@@ -51,9 +52,20 @@ inline constexpr std::size_t WriteBufferSize = 128;
 #if defined(_WIN32)
 using FileHandle = void*; // a HANDLE
 inline constexpr FileHandle NoHandle = nullptr;
+#elif defined(__MSDOS__)
+using FileHandle = std::uint16_t; // a DOS handle
+inline constexpr FileHandle NoHandle = 0xFFFF;
 #else
 using FileHandle = int; // a descriptor
 inline constexpr FileHandle NoHandle = -1;
+#endif
+
+// The error note's name: in the working directory, or on DOS, where the
+// note has always been, in the root directory of the current drive.
+#if defined(__MSDOS__)
+inline constexpr char ErrorNotePath[] = "\\MOXTRU.Err";
+#else
+inline constexpr char ErrorNotePath[] = "MOXTRU.Err";
 #endif
 
 struct TextFile {
@@ -63,7 +75,8 @@ struct TextFile {
     // The first failure of the line being written; later pieces write nothing.
     std::uint16_t PendingError = 0;
     std::uint16_t Held = 0;
-    // The file's identity: device and inode, or volume serial and file index.
+    // The file's identity: device and inode, volume serial and file index,
+    // or digests of DOS's canonical name.
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
     char Buffer[WriteBufferSize] = {};
