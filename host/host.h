@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <initializer_list>
 #include <string_view>
 
@@ -168,6 +169,10 @@ struct SystemCalls {
 };
 [[nodiscard]] const SystemCalls& RealSystemCalls();
 void UseSystemCalls(const SystemCalls& calls);
+
+// Test-only: the clock's own call, which LocalToday makes once.
+using ClockCall = std::time_t (*)(std::time_t*);
+void UseClock(ClockCall clock);
 #endif
 
 } // namespace host
