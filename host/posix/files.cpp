@@ -141,6 +141,10 @@ std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name) {
         return action == FileAction::Create ? AccessDenied : DiskFull;
     case EFBIG:
         return DiskFull;
+    case EOVERFLOW:
+        // A file too large for the offsets of this build: it is there and
+        // sound, but may not be opened as asked, as with a directory.
+        return AccessDenied;
     case EROFS:
         return WriteProtected;
     case ENXIO:
