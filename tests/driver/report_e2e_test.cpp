@@ -250,7 +250,9 @@ TEST(Report, SinceKeysAcrossMonthYearAndLeapDayBoundaries) {
           Case{"2027-01-01", "1", "261231"}, Case{"2000-01-01", "1", "991231"},
           Case{"2026-12-31", "-1", "270101"}, Case{"2026-12-22", "$1E", "261122"},
           Case{"2026-12-22", "abc", "261222"}, Case{"2026-12-22", "65536", "261222"},
-          Case{"1900-01-02", "1", "000101"}, Case{"2078-12-31", "-1", "790101"}}) {
+          Case{"1900-01-02", "1", "000101"}, Case{"2078-12-31", "-1", "790101"},
+          Case{"2038-01-19", "0", "380119"}, Case{"2040-03-01", "0", "400301"},
+          Case{"2077-12-31", "0", "771231"}}) {
         const Sandbox box;
         const std::string log = Line(c.Key, "1200", "D/L", "A.ZIP", "Boundary Caller") + "\r\n";
         const Report report = RunOn(box, log, c.Days, c.Today);
