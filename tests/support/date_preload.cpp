@@ -1,8 +1,8 @@
 // Preloaded into the program under test, it fixes the wall-clock time where
 // libfaketime cannot: for another processor's programs, and for 32-bit ones,
 // whose 64-bit time calls libfaketime does not see. It reads the variable
-// the tests give libfaketime, FAKETIME="@YYYY-MM-DD hh:mm:ss", taken as UTC;
-// without it, and for every other clock, the C library answers.
+// the tests give libfaketime, FAKETIME="@YYYY-MM-DD hh:mm:ss", a local time
+// as there; without it, and for every other clock, the C library answers.
 //
 // Both widths of each call are here, whatever the target: the program's own
 // calls are the 64-bit ones on every target this project builds for, and a
@@ -54,14 +54,28 @@ bool Number(const char*& text, int digits, std::int64_t& value) {
     return true;
 }
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
+// The C library's own call of that name, or none.
+template <typename Function> Function Next(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+// The C library's struct tm, the same on every Linux target.
+struct CivilTime {
+    int Second, Minute, Hour, Day, Month, Year, Weekday, YearDay, Dst;
+    long ZoneOffset;
+    const char* ZoneName;
+};
+
+// Seconds since 1970 of a local time, by the C library's rules for the zone,
+// as libfaketime takes it: the 64-bit call where the target has both widths.
+bool LocalSeconds(CivilTime time, std::int64_t& seconds) {
+    if (const auto wide = Next<std::int64_t (*)(CivilTime*)>("__mktime64"))
+        seconds = wide(&time);
+    else if (const auto native = Next<long (*)(CivilTime*)>("mktime"))
+        seconds = native(&time);
+    else
+        return false;
+    return true;
 }
 
 // The faked seconds since 1970; false when the variable asks for none.
@@ -75,17 +89,19 @@ bool FakedSeconds(std::int64_t& seconds) {
                       Number(text, 2, minute) && Take(text, ':') && Number(text, 2, second) &&
                       *text == '\0';
     if (!read || month < 1 || month > 12 || day < 1 || day > 31) return false;
-    seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-    return true;
+    CivilTime time{};
+    time.Second = static_cast<int>(second);
+    time.Minute = static_cast<int>(minute);
+    time.Hour = static_cast<int>(hour);
+    time.Day = static_cast<int>(day);
+    time.Month = static_cast<int>(month - 1);
+    time.Year = static_cast<int>(year - 1900);
+    time.Dst = -1; // the zone's rules say
+    return LocalSeconds(time, seconds);
 }
 
 bool Realtime(int clock) {
     return clock == RealtimeClock || clock == RealtimeCoarseClock;
-}
-
-// The C library's own call of that name, or none.
-template <typename Function> Function Next(const char* name) {
-    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
 // A time that the native width cannot hold fails as the C library's does.
