@@ -13,21 +13,6 @@
 namespace host {
 namespace {
 
-// ---- The system calls, through the one table a test may replace ----------
-
-const SystemCalls Real = {
-    [](const char* name, int flags, unsigned mode) { return ::open(name, flags, mode); },
-    [](int handle, void* into, std::size_t count) -> long { return ::read(handle, into, count); },
-    [](int handle, const void* from, std::size_t count) -> long {
-        return ::write(handle, from, count);
-    },
-    [](int handle) { return ::close(handle); },
-    [](int handle, long length) { return ::ftruncate(handle, length); },
-    [](const char* name) { return ::unlink(name); },
-    [](const char* from, const char* to) { return ::rename(from, to); },
-};
-SystemCalls Calls = Real;
-
 constexpr int CommonFlags = O_CLOEXEC | O_NOCTTY;
 
 bool DirectoryPartExists(const char* name) {
@@ -109,6 +94,10 @@ std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name) {
         return action == FileAction::Create ? AccessDenied : DiskFull;
     case EFBIG:
         return DiskFull;
+    case EOVERFLOW:
+        // A file too large for the offsets of this build: it is there and
+        // sound, but may not be opened as asked, as with a directory.
+        return AccessDenied;
     case EROFS:
         return WriteProtected;
     case ENXIO:
@@ -195,13 +184,6 @@ std::uint16_t ReleaseHandle(FileHandle handle) {
     if (Calls.Close(handle) != 0 && errno != EINTR)
         return ErrorNumberFor(errno, FileAction::Close, "");
     return 0;
-}
-
-const SystemCalls& RealSystemCalls() {
-    return Real;
-}
-void UseSystemCalls(const SystemCalls& calls) {
-    Calls = calls;
 }
 
 } // namespace host

@@ -1,8 +1,10 @@
-// The system calls the POSIX host makes on files, through one table that it
-// always calls and that a test may replace to make any of them fail.
+// The system calls the POSIX host makes on files and on the clock, through
+// one table that it always calls and that a test may replace to make any of
+// them fail.
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 
 namespace host {
 
@@ -14,7 +16,11 @@ struct SystemCalls {
     int (*Truncate)(int handle, long length);
     int (*Delete)(const char* name);
     int (*Rename)(const char* from, const char* to);
+    std::time_t (*Time)(std::time_t* into);
 };
+
+// The table every call goes through.
+extern SystemCalls Calls;
 
 [[nodiscard]] const SystemCalls& RealSystemCalls();
 // Every later call goes through calls; RealSystemCalls() puts the real ones back.

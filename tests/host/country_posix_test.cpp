@@ -3,8 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <locale.h>
 
 namespace {
+
+// Both tests need the system's C.UTF-8 locale. A big-endian target under
+// qemu reads this machine's locale files unless its build made its own.
+bool Utf8LocaleLoads() {
+    const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (locale == nullptr) return false;
+    ::freelocale(locale);
+    return true;
+}
+
+#define SKIP_WITHOUT_UTF8_LOCALE()                                                                 \
+    if (!Utf8LocaleLoads())                                                                        \
+    GTEST_SKIP() << "the C.UTF-8 locale cannot be loaded here (for a big-endian target under "     \
+                    "qemu, build one with localedef --big-endian into LOCPATH)"
 
 // Each case runs in a child, since the host keeps the locale it found.
 void ExpectCountryMap(const char* lcAll, const char* lang, bool offered) {
@@ -26,6 +41,7 @@ void ExpectCountryMap(const char* lcAll, const char* lang, bool offered) {
 }
 
 TEST(CountryCaseMap, OfferedOnlyOutsideTheCAndPosixLocales) {
+    SKIP_WITHOUT_UTF8_LOCALE();
     ExpectCountryMap(nullptr, nullptr, false);
     ExpectCountryMap("C", nullptr, false);
     ExpectCountryMap("POSIX", "C.UTF-8", false);
@@ -36,6 +52,7 @@ TEST(CountryCaseMap, OfferedOnlyOutsideTheCAndPosixLocales) {
 }
 
 TEST(CountryCaseMap, AnswersThroughUnicodeAndKeepsTheBuiltInWhereTheCodePageHasNoCapital) {
+    SKIP_WITHOUT_UTF8_LOCALE();
     EXPECT_EXIT(
         {
             ::setenv("LC_ALL", "C.UTF-8", 1);

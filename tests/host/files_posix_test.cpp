@@ -24,7 +24,8 @@ TEST(ErrorNumbers, FollowTheHostTable) {
                           Case{ETXTBSY, A::Create, 5}, Case{EBUSY, A::Open, 5},
                           Case{ENOSPC, A::Create, 5},  Case{EDQUOT, A::Create, 5},
                           Case{ENOSPC, A::Write, 101}, Case{EDQUOT, A::Write, 101},
-                          Case{EFBIG, A::Write, 101},  Case{EROFS, A::Create, 150},
+                          Case{EFBIG, A::Write, 101},  Case{EOVERFLOW, A::Open, 5},
+                          Case{EOVERFLOW, A::Read, 5}, Case{EROFS, A::Create, 150},
                           Case{ENXIO, A::Open, 152},   Case{ENODEV, A::Open, 152},
                           Case{EIO, A::Read, 162},     Case{EIO, A::Write, 162},
                           Case{EINVAL, A::Close, 162}, Case{ENOENT, A::Create, 3}})

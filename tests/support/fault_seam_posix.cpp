@@ -3,6 +3,7 @@
 #include "host/posix/system_calls.h"
 
 #include <cerrno>
+#include <ctime>
 #include <map>
 
 namespace testing_support {
@@ -80,9 +81,13 @@ int FaultyDelete(const char* name) {
 int FaultyRename(const char* from, const char* to) {
     return Real().Rename(from, to);
 }
+// Nor is the clock.
+std::time_t FaultyTime(std::time_t* into) {
+    return Real().Time(into);
+}
 
-const host::SystemCalls Faulty = {FaultyOpen,     FaultyRead,   FaultyWrite, FaultyClose,
-                                  FaultyTruncate, FaultyDelete, FaultyRename};
+const host::SystemCalls Faulty = {FaultyOpen,     FaultyRead,   FaultyWrite,  FaultyClose,
+                                  FaultyTruncate, FaultyDelete, FaultyRename, FaultyTime};
 
 } // namespace
 

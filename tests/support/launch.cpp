@@ -34,6 +34,10 @@ std::string Drain(int handle) {
 
 std::vector<std::string> ChildEnvironment(const RunOptions& options) {
     std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
+    // Another processor's program runs under qemu, which finds the target's
+    // libraries through this.
+    if (const char* prefix = std::getenv("QEMU_LD_PREFIX"))
+        environment.push_back(std::string("QEMU_LD_PREFIX=") + prefix);
     if (!options.Today.empty()) {
         environment.push_back(std::string("LD_PRELOAD=") + MOXTRU_FAKETIME);
         environment.push_back("FAKETIME=@" + options.Today + " 12:00:00");

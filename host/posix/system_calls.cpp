@@ -1,0 +1,36 @@
+// The POSIX host's one table of system calls: the real ones, unless a test
+// has put others in their place.
+#include "host/posix/system_calls.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace host {
+namespace {
+
+const SystemCalls Real = {
+    [](const char* name, int flags, unsigned mode) { return ::open(name, flags, mode); },
+    [](int handle, void* into, std::size_t count) -> long { return ::read(handle, into, count); },
+    [](int handle, const void* from, std::size_t count) -> long {
+        return ::write(handle, from, count);
+    },
+    [](int handle) { return ::close(handle); },
+    [](int handle, long length) { return ::ftruncate(handle, length); },
+    [](const char* name) { return ::unlink(name); },
+    [](const char* from, const char* to) { return ::rename(from, to); },
+    [](std::time_t* into) { return std::time(into); },
+};
+
+} // namespace
+
+SystemCalls Calls = Real;
+
+const SystemCalls& RealSystemCalls() {
+    return Real;
+}
+void UseSystemCalls(const SystemCalls& calls) {
+    Calls = calls;
+}
+
+} // namespace host
