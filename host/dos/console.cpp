@@ -7,7 +7,19 @@
 #include "host/internal.h"
 
 namespace host {
+
+dos::Registers dos::Video(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
+    dos::Registers call;
+    call.AX = ax;
+    call.BX = bx;
+    call.CX = cx;
+    call.DX = dx;
+    BiosInterrupt10(call);
+    return call;
+}
+
 namespace {
+using dos::Video;
 
 struct Screen {
     std::uint8_t Page = 0;
@@ -17,17 +29,6 @@ struct Screen {
     std::uint8_t Row = 0;
     std::uint8_t Column = 0;
 };
-
-dos::Registers Video(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
-                     std::uint16_t dx = 0) {
-    dos::Registers call;
-    call.AX = ax;
-    call.BX = bx;
-    call.CX = cx;
-    call.DX = dx;
-    BiosInterrupt10(call);
-    return call;
-}
 
 Screen CurrentScreen() {
     Screen screen;

@@ -49,6 +49,9 @@ extern "C" void FailCriticalError();
 
 namespace host::dos {
 
+// A video service of the BIOS (int 10h) with AX..DX as given; what it gave back.
+Registers Video(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0);
+
 // Writes count bytes to a handle, for the start-up's and abort's messages.
 void WriteHandle(std::uint16_t handle, const char* bytes, std::uint16_t count);
 [[noreturn]] void EndWithStatus(std::uint8_t status);

@@ -9,16 +9,7 @@
 namespace dos_tests {
 namespace {
 
-host::dos::Registers Video(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
-                           std::uint16_t dx = 0) {
-    host::dos::Registers call;
-    call.AX = ax;
-    call.BX = bx;
-    call.CX = cx;
-    call.DX = dx;
-    BiosInterrupt10(call);
-    return call;
-}
+using host::dos::Video;
 
 void MoveCursor(unsigned row, unsigned column) {
     Video(0x0200, 0, 0, static_cast<std::uint16_t>(row << 8 | column));
