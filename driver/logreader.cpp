@@ -5,6 +5,8 @@
 // keeps at most 255 characters and the rest of it is passed over. Byte 26
 // ends the data for good: it is never read past. Any other byte is text.
 #include "driver/driver.h"
+#include "driver/logreader.h"
+#include "driver/scan.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 // sixth characters, stand in place; about one line in sixty passes, and
 // each candidate is then checked exactly. Byte 26 is looked for in the same
 // pass, among the bytes before the positions, so the log is read once.
-#include "driver/driver.h"
+#include "driver/scan.h"
 
 #include <cstring>
 

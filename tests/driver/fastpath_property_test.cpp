@@ -3,6 +3,7 @@
 // model, and the scanning search against the line-by-line one, so that the
 // key, line ends and CR LF pairs fall on every read-buffer boundary.
 #include "driver/driver.h"
+#include "driver/scan.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/reading_model.h"
 #include "tests/support/sandbox.h"
