@@ -26,3 +26,16 @@ inline constexpr std::size_t SinceKeyLength = 6;
 // of key; nullptr when there is neither. from[-1] must be readable.
 [[nodiscard]] const std::uint8_t* FindKeyOrEnd(const std::uint8_t* from, const std::uint8_t* to,
                                                const std::uint8_t* key);
+
+// The kinds of step the scans take, narrowest first. Every kind gives the
+// same results; the widest one the processor has is used.
+enum class ScanStep : std::uint8_t {
+    Bytes,  // a byte at a time, on every machine
+    Narrow, // 16 bytes: SSE2 on x86-64, NEON on 64-bit ARM
+    Avx2,   // 32 bytes a compare, 128 a step
+    Avx512, // AVX-512BW: 64 bytes a compare, 128 a step
+};
+// For the tests only: holds the scans to steps no wider than widest, so
+// that every kind the machine has can be checked; the program never calls
+// it. Gives the widest kind the scans now use.
+ScanStep UseWidestStepUpTo(ScanStep widest);

@@ -186,7 +186,28 @@ const std::uint8_t* KeyOrEndByBytes(const std::uint8_t* from, const std::uint8_t
     }
 }
 
-TEST(FastPaths, ScansAgreeWithByteLoopsOnEveryAlignment) {
+// Every kind of step the machine has, each held as the widest in turn, so
+// that the narrower ones stay tested on a machine that has wider ones.
+std::vector<ScanStep> StepsOfThisMachine() {
+    std::vector<ScanStep> steps;
+    const ScanStep widest = UseWidestStepUpTo(ScanStep::Avx512);
+    for (auto step = static_cast<int>(ScanStep::Bytes); step <= static_cast<int>(widest); ++step)
+        steps.push_back(static_cast<ScanStep>(step));
+    return steps;
+}
+
+// Gives the scans back their widest step on every way out of a test.
+struct HeldStep {
+    explicit HeldStep(ScanStep step) { UseWidestStepUpTo(step); }
+    ~HeldStep() { UseWidestStepUpTo(ScanStep::Avx512); }
+    HeldStep(const HeldStep&) = delete;
+    HeldStep& operator=(const HeldStep&) = delete;
+};
+
+class EveryStep : public testing::TestWithParam<ScanStep> {};
+
+TEST_P(EveryStep, ScansAgreeWithByteLoopsOnEveryAlignment) {
+    const HeldStep held(GetParam());
     std::mt19937 random(3);
     const std::uint8_t key[] = {'2', '6', '1', '2', '2', '2'};
     int keys = 0;
@@ -215,5 +236,12 @@ TEST(FastPaths, ScansAgreeWithByteLoopsOnEveryAlignment) {
     EXPECT_GT(keys, 10000) << "the key must be found often enough to test it";
     EXPECT_GT(ends, 10000) << "and so must byte 26";
 }
+
+std::string StepName(const testing::TestParamInfo<ScanStep>& step) {
+    static const char* const names[] = {"Bytes", "Narrow", "Avx2", "Avx512"};
+    return names[static_cast<int>(step.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(FastPaths, EveryStep, testing::ValuesIn(StepsOfThisMachine()), StepName);
 
 } // namespace
