@@ -22,6 +22,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define MOXTRU_AVX 1
 #endif
@@ -33,9 +34,25 @@
 namespace {
 
 #if MOXTRU_AVX
-ScanStep MachineWidest() {
-    if (__builtin_cpu_supports("avx512bw")) return ScanStep::Avx512;
-    return __builtin_cpu_supports("avx2") ? ScanStep::Avx2 : ScanStep::Narrow;
+// Asked of the processor directly, in two questions: the compiler's
+// run-time support asks a dozen before main, and in a virtual machine each
+// costs microseconds, a tenth of the start-up of a short run.
+__attribute__((target("xsave"))) ScanStep MachineWidest() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    __cpuid(1, eax, ebx, ecx, edx);
+    // A processor with AVX has leaf 7 too, as it has leaf 13, where XSAVE is described.
+    constexpr unsigned SavesState = 1u << 27, HasAvx = 1u << 28;
+    if ((ecx & (SavesState | HasAvx)) != (SavesState | HasAvx)) return ScanStep::Narrow;
+    // The system must save the registers across switches: xmm and ymm for
+    // AVX2, and the masks and zmm registers for AVX-512.
+    const auto saved = static_cast<unsigned>(_xgetbv(0));
+    constexpr unsigned YmmState = 0x06, ZmmState = 0xE0;
+    if ((saved & YmmState) != YmmState) return ScanStep::Narrow;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    constexpr unsigned HasAvx2 = 1u << 5, HasAvx512F = 1u << 16, HasAvx512Bw = 1u << 30;
+    constexpr unsigned HasAvx512 = HasAvx512F | HasAvx512Bw;
+    if ((saved & ZmmState) == ZmmState && (ebx & HasAvx512) == HasAvx512) return ScanStep::Avx512;
+    return (ebx & HasAvx2) != 0 ? ScanStep::Avx2 : ScanStep::Narrow;
 }
 #elif defined(__SSE2__) || MOXTRU_NEON
 ScanStep MachineWidest() {

@@ -14,6 +14,16 @@
 #include <string>
 #include <vector>
 
+static const char* NameOf(ScanStep step) {
+    static const char* const names[] = {"Bytes", "Narrow", "Avx2", "Avx512"};
+    return names[static_cast<int>(step)];
+}
+
+// How a kind of step shows in a failure.
+void PrintTo(ScanStep step, std::ostream* out) {
+    *out << NameOf(step);
+}
+
 namespace {
 
 using testing_support::FakeRun;
@@ -237,9 +247,18 @@ TEST_P(EveryStep, ScansAgreeWithByteLoopsOnEveryAlignment) {
     EXPECT_GT(ends, 10000) << "and so must byte 26";
 }
 
+#if defined(__x86_64__)
+// The scans ask the processor themselves; the compiler's own answer agrees.
+TEST(FastPaths, TheWidestStepIsTheWidestTheProcessorHas) {
+    const ScanStep expected = __builtin_cpu_supports("avx512bw") ? ScanStep::Avx512
+                              : __builtin_cpu_supports("avx2")   ? ScanStep::Avx2
+                                                                 : ScanStep::Narrow;
+    EXPECT_EQ(UseWidestStepUpTo(ScanStep::Avx512), expected);
+}
+#endif
+
 std::string StepName(const testing::TestParamInfo<ScanStep>& step) {
-    static const char* const names[] = {"Bytes", "Narrow", "Avx2", "Avx512"};
-    return names[static_cast<int>(step.param)];
+    return NameOf(step.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(FastPaths, EveryStep, testing::ValuesIn(StepsOfThisMachine()), StepName);
