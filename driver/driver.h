@@ -121,5 +121,7 @@ void ComputeSinceKey(RunState& run);
 void OpenReport(RunState& run);
 void WriteReportRows(RunState& run);
 void WriteHeaderBlock(RunState& run, const BoundedString<8>& date);
+// One row; the record is one ParseActivityLine cut from a line that reaches
+// the caller's column, so every field before the caller has its full width.
 void WriteEventRow(RunState& run, const ActivityRecord& record);
 void FinishReport(RunState& run);

@@ -112,6 +112,22 @@ bool HasCaller(const Text& caller) {
            caller.View().find_first_not_of(' ') != std::string_view::npos;
 }
 
+// Built in place in the rows' loop: a call fewer between the loop and each
+// hand-over to the system, whose return is mispredicted every time.
+[[gnu::always_inline]] inline void PutEventRow(RunState& run, const ActivityRecord& record) {
+    // Uploads stand out in yellow and leave the colour cycle where it was.
+    const bool upload = record.Activity == std::string_view("U/L");
+    const std::string_view colour = upload ? "\\ye " : ColourCode(run.ColourStep);
+    // The colour, the caller with the blanks it is filled out with, and the tail.
+    char row[4 + MaxTextLength + CallerWidth + 64];
+    std::memcpy(row, colour.data(), 4);
+    const std::size_t caller = PutCaller(row + 4, record.Caller);
+    const std::size_t length = 4 + caller + PutFixedTail(row + 4 + caller, record, upload);
+    host::WriteText(run.ActivityReport, {row, length});
+    Check(run, host::EndLine(run.ActivityReport), Site::WriteEventRow);
+    if (!upload) run.ColourStep = static_cast<std::int16_t>(run.ColourStep % 9 + 1);
+}
+
 const char* ReportName(const RunState& run) {
     return host::ArgumentWord(run.Args, 2).data();
 }
@@ -148,17 +164,7 @@ void WriteHeaderBlock(RunState& run, const BoundedString<8>& date) {
 }
 
 void WriteEventRow(RunState& run, const ActivityRecord& record) {
-    // Uploads stand out in yellow and leave the colour cycle where it was.
-    const bool upload = record.Activity == std::string_view("U/L");
-    const std::string_view colour = upload ? "\\ye " : ColourCode(run.ColourStep);
-    // The colour, the caller with the blanks it is filled out with, and the tail.
-    char row[4 + MaxTextLength + CallerWidth + 64];
-    std::memcpy(row, colour.data(), 4);
-    const std::size_t caller = PutCaller(row + 4, record.Caller);
-    const std::size_t length = 4 + caller + PutFixedTail(row + 4 + caller, record, upload);
-    host::WriteText(run.ActivityReport, {row, length});
-    Check(run, host::EndLine(run.ActivityReport), Site::WriteEventRow);
-    if (!upload) run.ColourStep = static_cast<std::int16_t>(run.ColourStep % 9 + 1);
+    PutEventRow(run, record);
 }
 
 void WriteReportRows(RunState& run) {
@@ -168,7 +174,7 @@ void WriteReportRows(RunState& run) {
             run.HeaderWritten = true;
             WriteHeaderBlock(run, record.RowDate);
         }
-        if (HasCaller(record.Caller)) WriteEventRow(run, record);
+        if (HasCaller(record.Caller)) PutEventRow(run, record);
         ReadLogLine(run);
     } while (!run.CurrentLine.Empty());
 }
