@@ -336,7 +336,10 @@ const std::uint8_t* FindLineStopNarrow(const std::uint8_t* from, const std::uint
 } // namespace
 
 const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to) {
-    from = FindLineStopNarrow(FindLineStopWide(from, to), to);
+    // A line mostly ends within the first kind of step that runs.
+    from = FindLineStopWide(from, to);
+    if (from != to && IsLineStop(*from)) return from;
+    from = FindLineStopNarrow(from, to);
     while (from != to && !IsLineStop(*from)) ++from;
     return from;
 }
