@@ -67,7 +67,7 @@ ScanStep MachineWidest() {
 const ScanStep Machine = MachineWidest();
 ScanStep Widest = Machine; // narrower only under a test
 
-bool Uses(ScanStep step) {
+[[maybe_unused]] bool Uses(ScanStep step) {
     return Widest >= step;
 }
 
