@@ -33,7 +33,7 @@ enum class ScanStep : std::uint8_t {
     Bytes,  // a byte at a time, on every machine
     Narrow, // 16 bytes: SSE2 on x86-64, NEON on 64-bit ARM
     Avx2,   // 32 bytes a compare, 128 a step
-    Avx512, // AVX-512BW: 64 bytes a compare, 128 a step
+    Avx512, // AVX-512BW: 64 bytes an operation, 128 a step
 };
 // For the tests only: holds the scans to steps no wider than widest, so
 // that every kind the machine has can be checked; the program never calls
