@@ -1,6 +1,7 @@
 // Micro-benchmarks of the inner loops: the line reader with the parser, the
 // search (scanning and line by line), and date rendering.
 #include "driver/driver.h"
+#include "driver/scan.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/line_search.h"
 
@@ -78,6 +79,33 @@ template <bool (*Search)(RunState&)> void Find(benchmark::State& state) {
 }
 BENCHMARK(Find<FindStartLine>)->Name("FindStartLine/scanning");
 BENCHMARK(Find<testing_support::FindStartLineByLines>)->Name("FindStartLine/by-lines");
+
+// The scan alone, in cache: 1 MiB of the log, where the key never stands,
+// with the widest step held at each kind in turn.
+void Scan(benchmark::State& state) {
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::vector<std::uint8_t> log(1u << 20);
+        std::size_t ignored = 0;
+        const int handle = MakeLog(ignored);
+        if (::pread(handle, log.data(), log.size(), 0) != static_cast<ssize_t>(log.size()))
+            std::abort();
+        ::close(handle);
+        return log;
+    }();
+    const auto step = static_cast<ScanStep>(state.range(0));
+    if (UseWidestStepUpTo(step) != step) state.SkipWithError("this processor lacks the step");
+    const std::uint8_t key[] = {'9', '9', '1', '2', '3', '1'};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindKeyOrEnd(bytes.data() + 1, bytes.data() + bytes.size(), key));
+    UseWidestStepUpTo(ScanStep::Avx512);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(Scan)
+    ->Arg(static_cast<int>(ScanStep::Bytes))
+    ->Arg(static_cast<int>(ScanStep::Narrow))
+    ->Arg(static_cast<int>(ScanStep::Avx2))
+    ->Arg(static_cast<int>(ScanStep::Avx512))
+    ->Name("FindKeyOrEnd/in-cache/step");
 
 void Render(benchmark::State& state) {
     StartCaseFolding(nullptr);

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "calendar/calendar.h"
+#include "driver/logreader.h"
 #include "host/host.h"
 #include "text/bounded_string.h"
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 // ---- Fixed texts and settings ---------------------------------------------
@@ -26,7 +26,6 @@ inline constexpr std::size_t LogBufferSize = MOXTRU_LOG_BUFFER_SIZE;
 // The fast search keeps a few bytes across reads, in a buffer of at least this.
 inline constexpr std::size_t MinimumScanBuffer = 16;
 static_assert(LogBufferSize >= MinimumScanBuffer);
-inline constexpr std::size_t SinceKeyLength = 6;
 
 // ---- Exit statuses --------------------------------------------------------
 
@@ -67,14 +66,6 @@ struct ActivityRecord {
     Text Caller;               // column 30 to the end
 };
 
-// One forward pass through a fixed buffer: bytes Next..Filled are unread.
-struct LogReader {
-    std::span<std::uint8_t> Buffer;
-    std::size_t Next = 0;
-    std::size_t Filled = 0;
-    bool Exhausted = false; // the file has given its last byte
-};
-
 // ---- The run's state, all of it ---------------------------------------------
 
 struct RunState {
@@ -109,33 +100,8 @@ void Check(RunState& run, std::uint16_t error, Site site);
 // ---- Reading the log --------------------------------------------------------
 
 void ReadLogLine(RunState& run);
-// Moves the last keep unread bytes to the front of the buffer and reads more
-// of the log after them; false at the end of the file.
-[[nodiscard]] bool ReadIntoBuffer(RunState& run, std::size_t keep, Site site);
 [[nodiscard]] bool LogAtEnd(RunState& run);
 [[nodiscard]] ActivityRecord ParseActivityLine(const Text& line);
-
-// ---- Byte scans under the reader and the search ---------------------------------
-
-// The bytes that mean something to the reading: line ends, and the end of the data.
-inline constexpr std::uint8_t CarriageReturn = 13;
-inline constexpr std::uint8_t LineFeed = 10;
-inline constexpr std::uint8_t EndOfData = 26;
-
-[[nodiscard]] constexpr bool IsLineBreak(std::uint8_t byte) {
-    return byte == CarriageReturn || byte == LineFeed;
-}
-[[nodiscard]] constexpr bool IsLineStop(std::uint8_t byte) {
-    return IsLineBreak(byte) || byte == EndOfData;
-}
-
-// The first carriage return, line feed or byte 26 in [from, to), or to.
-[[nodiscard]] const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to);
-// Whichever comes first: a byte 26 in [from - 1, to), or a position in
-// [from, to - 6] right after a line break that begins with the six bytes
-// of key; nullptr when there is neither. from[-1] must be readable.
-[[nodiscard]] const std::uint8_t* FindKeyOrEnd(const std::uint8_t* from, const std::uint8_t* to,
-                                               const std::uint8_t* key);
 
 // ---- The since-day ------------------------------------------------------------
 
@@ -154,5 +120,7 @@ void ComputeSinceKey(RunState& run);
 void OpenReport(RunState& run);
 void WriteReportRows(RunState& run);
 void WriteHeaderBlock(RunState& run, const BoundedString<8>& date);
+// One row; the record is one ParseActivityLine cut from a line that reaches
+// the caller's column, so every field before the caller has its full width.
 void WriteEventRow(RunState& run, const ActivityRecord& record);
 void FinishReport(RunState& run);

@@ -4,7 +4,9 @@
 // A line ends at a carriage return, a line feed, or the pair of them; it
 // keeps at most 255 characters and the rest of it is passed over. Byte 26
 // ends the data for good: it is never read past. Any other byte is text.
+#include "driver/logreader.h"
 #include "driver/driver.h"
+#include "driver/scan.h"
 
 #include <cstring>
 

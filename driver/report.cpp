@@ -67,9 +67,9 @@ std::string_view ColourCode(std::int16_t colourStep) {
     return "\\mg ";
 }
 
-// The part of a row after the caller, when every field has its fixed width,
-// as it does in every row written: filled by copies whose sizes are known
-// when compiling, so no call is made for any piece.
+// The part of a row after the caller: every field has its fixed width, as
+// it does in every record cut from a line that reaches the caller's column,
+// so the pieces go in by copies whose sizes are known when compiling.
 std::size_t PutFixedTail(char* at, const ActivityRecord& record, bool upload) {
     constexpr std::string_view Ordinary = "  dd-mm-yy        hh:mm       ffffffffffff      aaa\\no";
     constexpr std::string_view Upload =
@@ -83,9 +83,49 @@ std::size_t PutFixedTail(char* at, const ActivityRecord& record, bool upload) {
     return tail.size();
 }
 
-bool HasFixedWidths(const ActivityRecord& record) {
-    return record.RowDate.Size() == 8 && record.RowTime.Size() == 5 &&
-           record.RowFile.Size() == 12 && record.Activity.Size() == 3;
+// The caller, filled out with blanks to its column's width, in 16-byte
+// moves: the last one ends at the caller's end, and a caller shorter than
+// that is read from the room of its own text; the blanks then cover what
+// was moved past it. Gives the width written.
+constexpr std::size_t Move = 16;
+static_assert(Text::Capacity >= Move && CallerWidth >= Move);
+
+std::size_t PutCaller(char* at, const Text& caller) {
+    const std::size_t size = caller.Size();
+    const char* from = caller.Data();
+    if (size <= Move) {
+        std::memcpy(at, from, Move);
+    } else {
+        for (std::size_t done = 0; done < size - Move; done += Move)
+            std::memcpy(at + done, from + done, Move);
+        std::memcpy(at + size - Move, from + size - Move, Move);
+    }
+    if (size >= CallerWidth) return size;
+    std::memcpy(at + size, Blanks.data(), CallerWidth);
+    return CallerWidth;
+}
+
+// A line with no caller, only blanks where it would stand, is no event
+// worth a row.
+bool HasCaller(const Text& caller) {
+    return caller.Size() > CallerWidth ||
+           caller.View().find_first_not_of(' ') != std::string_view::npos;
+}
+
+// Built in place in the rows' loop: a call fewer between the loop and each
+// hand-over to the system, whose return is mispredicted every time.
+[[gnu::always_inline]] inline void PutEventRow(RunState& run, const ActivityRecord& record) {
+    // Uploads stand out in yellow and leave the colour cycle where it was.
+    const bool upload = record.Activity == std::string_view("U/L");
+    const std::string_view colour = upload ? "\\ye " : ColourCode(run.ColourStep);
+    // The colour, the caller with the blanks it is filled out with, and the tail.
+    char row[4 + MaxTextLength + CallerWidth + 64];
+    std::memcpy(row, colour.data(), 4);
+    const std::size_t caller = PutCaller(row + 4, record.Caller);
+    const std::size_t length = 4 + caller + PutFixedTail(row + 4 + caller, record, upload);
+    host::WriteText(run.ActivityReport, {row, length});
+    Check(run, host::EndLine(run.ActivityReport), Site::WriteEventRow);
+    if (!upload) run.ColourStep = static_cast<std::int16_t>(run.ColourStep % 9 + 1);
 }
 
 const char* ReportName(const RunState& run) {
@@ -123,40 +163,17 @@ void WriteHeaderBlock(RunState& run, const BoundedString<8>& date) {
 }
 
 void WriteEventRow(RunState& run, const ActivityRecord& record) {
-    // Uploads stand out in yellow and leave the colour cycle where it was.
-    const bool upload = record.Activity == std::string_view("U/L");
-    const std::string_view colour = upload ? "\\ye " : ColourCode(run.ColourStep);
-    if (HasFixedWidths(record)) { // every row of a log line, which has all its columns
-        char row[4 + MaxTextLength + 64];
-        std::memcpy(row, colour.data(), 4);
-        std::memcpy(row + 4, record.Caller.Data(), record.Caller.Size());
-        const std::size_t length =
-            4 + record.Caller.Size() + PutFixedTail(row + 4 + record.Caller.Size(), record, upload);
-        host::WriteText(run.ActivityReport, {row, length});
-        Check(run, host::EndLine(run.ActivityReport), Site::WriteEventRow);
-    } else {
-        WriteLine(run,
-                  {colour, record.Caller.View(), "  ", record.RowDate.View(), Blanks.substr(0, 8),
-                   record.RowTime.View(), Blanks.substr(0, 7), record.RowFile.View(),
-                   upload ? "\\ye\\bi      " : Blanks.substr(0, 6),
-                   upload ? "U/L" : record.Activity.View(), "\\no"},
-                  Site::WriteEventRow);
-    }
-    if (!upload) run.ColourStep = static_cast<std::int16_t>(run.ColourStep % 9 + 1);
+    PutEventRow(run, record);
 }
 
 void WriteReportRows(RunState& run) {
-    const Text blankCaller(Blanks.substr(0, CallerWidth));
     do {
-        ActivityRecord record = ParseActivityLine(run.CurrentLine);
-        if (record.Caller.Size() < CallerWidth)
-            record.Caller.Append(Blanks.substr(0, CallerWidth - record.Caller.Size()));
+        const ActivityRecord record = ParseActivityLine(run.CurrentLine);
         if (!run.HeaderWritten) {
             run.HeaderWritten = true;
             WriteHeaderBlock(run, record.RowDate);
         }
-        // A line with no caller is no event worth a row.
-        if (!(record.Caller == blankCaller)) WriteEventRow(run, record);
+        if (HasCaller(record.Caller)) PutEventRow(run, record);
         ReadLogLine(run);
     } while (!run.CurrentLine.Empty());
 }

@@ -1,17 +1,20 @@
 // The byte scans under the reader and the search. They look at 16 bytes
 // at a time where the machine has vectors (SSE2 on x86-64, NEON on 64-bit
-// ARM), 32 or 128 where the processor has AVX2, with a byte loop for the
-// rest and for other machines; the results are the same either way. Each
-// kind of step stops at what it found, or where fewer bytes are left than
-// it takes, and the next, narrower kind goes on from there.
+// ARM), 32 or 128 where the processor has AVX2, 128 in 64-byte operations
+// where it has AVX-512BW, with a byte loop for the rest and for other
+// machines; the results are the same either way. Each kind of step stops at
+// what it found, or where fewer bytes are left than it takes, and the next,
+// narrower kind goes on from there. Which kinds the processor has is asked
+// once, at start-up.
 //
 // The search's vector filter: a position is a candidate when the byte
-// before it is at most 13 (every line break is; bytes of 128 and over pass
-// too) and the month's and the day's last digits, the key's fourth and
-// sixth characters, stand in place; about one line in sixty passes, and
-// each candidate is then checked exactly. Byte 26 is looked for in the same
-// pass, among the bytes before the positions, so the log is read once.
-#include "driver/driver.h"
+// before it is at most 13 (every line break is; in the SSE2 and AVX2 steps,
+// whose compares are signed, bytes of 128 and over pass too) and the month's and
+// the day's last digits, the key's fourth and sixth characters, stand in
+// place; about one line in sixty passes, and each candidate is then checked
+// exactly. Byte 26 is looked for in the same pass, among the bytes before
+// the positions, so the log is read once.
+#include "driver/scan.h"
 
 #include <cstring>
 
@@ -19,8 +22,9 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
-#define MOXTRU_AVX2 1
+#define MOXTRU_AVX 1
 #endif
 #if defined(__aarch64__) && defined(__ARM_NEON)
 #include <arm_neon.h>
@@ -29,7 +33,45 @@
 
 namespace {
 
-#if defined(__SSE2__) || MOXTRU_AVX2 || MOXTRU_NEON
+#if MOXTRU_AVX
+// Asked of the processor directly, in two questions: the compiler's
+// run-time support asks a dozen before main, and in a virtual machine each
+// costs microseconds, a tenth of the start-up of a short run.
+__attribute__((target("xsave"))) ScanStep MachineWidest() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    __cpuid(1, eax, ebx, ecx, edx);
+    // A processor with AVX has leaf 7 too, as it has leaf 13, where XSAVE is described.
+    constexpr unsigned SavesState = 1u << 27, HasAvx = 1u << 28;
+    if ((ecx & (SavesState | HasAvx)) != (SavesState | HasAvx)) return ScanStep::Narrow;
+    // The system must save the registers across switches: xmm and ymm for
+    // AVX2, and the masks and zmm registers for AVX-512.
+    const auto saved = static_cast<unsigned>(_xgetbv(0));
+    constexpr unsigned YmmState = 0x06, ZmmState = 0xE0;
+    if ((saved & YmmState) != YmmState) return ScanStep::Narrow;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    constexpr unsigned HasAvx2 = 1u << 5, HasAvx512F = 1u << 16, HasAvx512Bw = 1u << 30;
+    constexpr unsigned HasAvx512 = HasAvx512F | HasAvx512Bw;
+    if ((saved & ZmmState) == ZmmState && (ebx & HasAvx512) == HasAvx512) return ScanStep::Avx512;
+    return (ebx & HasAvx2) != 0 ? ScanStep::Avx2 : ScanStep::Narrow;
+}
+#elif defined(__SSE2__) || MOXTRU_NEON
+ScanStep MachineWidest() {
+    return ScanStep::Narrow;
+}
+#else
+ScanStep MachineWidest() {
+    return ScanStep::Bytes;
+}
+#endif
+
+const ScanStep Machine = MachineWidest();
+ScanStep Widest = Machine; // narrower only under a test
+
+[[maybe_unused]] bool Uses(ScanStep step) {
+    return Widest >= step;
+}
+
+#if defined(__SSE2__) || MOXTRU_AVX || MOXTRU_NEON
 // The vector steps' one compare for "a line break or lower".
 constexpr std::uint8_t HighestBreak = CarriageReturn > LineFeed ? CarriageReturn : LineFeed;
 #endif
@@ -68,10 +110,66 @@ template <int BitsPerByte = 1>
     return nullptr;
 }
 
+// ---- 128 bytes a step, where the processor has AVX-512BW ----
+
+#if MOXTRU_AVX
+struct WidestKey {
+    __m512i Highest, End, Month, Day;
+};
+
+// A byte for each of 64 positions, 0 where the position is a candidate;
+// at - 1 starts a block of 64. Each test of the filter gives 0 where it
+// holds (the difference from the highest line break, saturated, or the bits
+// that differ from a digit), so that three operations make the filter, and
+// a byte 26 before a position zeroes its byte through a mask. One minimum
+// and one compare into a mask then serve a whole step.
+__attribute__((target("avx512bw"))) inline __m512i Misses512(const std::uint8_t* at,
+                                                             const WidestKey& key) {
+    // 0xF6 is a | (b ^ c): a test so far, or a digit that differs.
+    constexpr int OrDiffers = 0xF6;
+    const __m512i before = _mm512_load_si512(at - 1);
+    const __m512i notBreak = _mm512_subs_epu8(before, key.Highest);
+    const __m512i month =
+        _mm512_ternarylogic_epi32(notBreak, key.Month, _mm512_loadu_si512(at + 3), OrDiffers);
+    const __m512i digits =
+        _mm512_ternarylogic_epi32(month, key.Day, _mm512_loadu_si512(at + 5), OrDiffers);
+    const __mmask64 notEnd = ~_mm512_cmpeq_epi8_mask(before, key.End);
+    return _mm512_maskz_mov_epi8(notEnd, digits);
+}
+
+__attribute__((target("avx512bw"))) inline std::uint64_t Zeros(__m512i bytes) {
+    return _mm512_testn_epi8_mask(bytes, bytes);
+}
+
+// One test of each 128-byte step as a whole, as candidates are rare.
+__attribute__((target("avx512bw"))) const std::uint8_t*
+FindKeyOrEnd512(const std::uint8_t*& cursor, const std::uint8_t* to, const std::uint8_t* key) {
+    if (!Uses(ScanStep::Avx512)) return nullptr;
+    if (const std::uint8_t* hit = StepToBlock(cursor, to, key, 64)) return hit;
+    const WidestKey widest = {_mm512_set1_epi8(HighestBreak), _mm512_set1_epi8(EndOfData),
+                              _mm512_set1_epi8(static_cast<char>(key[3])),
+                              _mm512_set1_epi8(static_cast<char>(key[5]))};
+    const std::uint8_t* at = cursor; // a local, which no load can be taken to change
+    const std::uint8_t* hit = nullptr;
+    for (; hit == nullptr && to - at >= 128 + 5; at += 128) {
+        const __m512i first = Misses512(at, widest), second = Misses512(at + 64, widest);
+        if (Zeros(_mm512_min_epu8(first, second)) == 0) continue;
+        hit = FirstHit(at, Zeros(first), key);
+        if (hit == nullptr) hit = FirstHit(at + 64, Zeros(second), key);
+    }
+    cursor = at;
+    return hit;
+}
+#else
+const std::uint8_t* FindKeyOrEnd512(const std::uint8_t*& /*cursor*/, const std::uint8_t* /*to*/,
+                                    const std::uint8_t* /*key*/) {
+    return nullptr;
+}
+#endif
+
 // ---- 32 and 128 bytes a step, where the processor has AVX2 ----
 
-#if MOXTRU_AVX2
-const bool HasAvx2 = __builtin_cpu_supports("avx2");
+#if MOXTRU_AVX
 
 struct WideKey {
     __m256i Highest, End, Month, Day;
@@ -102,7 +200,7 @@ __attribute__((target("avx2"))) inline std::uint64_t Candidates64(__m256i first,
 // One test of each 128-byte step as a whole, as candidates are rare.
 __attribute__((target("avx2"))) const std::uint8_t*
 FindKeyOrEndWide(const std::uint8_t*& cursor, const std::uint8_t* to, const std::uint8_t* key) {
-    if (!HasAvx2) return nullptr;
+    if (!Uses(ScanStep::Avx2)) return nullptr;
     if (const std::uint8_t* hit = StepToBlock(cursor, to, key, 64)) return hit;
     const WideKey wide = {_mm256_set1_epi8(HighestBreak), _mm256_set1_epi8(EndOfData),
                           _mm256_set1_epi8(static_cast<char>(key[3])),
@@ -122,7 +220,7 @@ FindKeyOrEndWide(const std::uint8_t*& cursor, const std::uint8_t* to, const std:
 
 __attribute__((target("avx2"))) const std::uint8_t* FindLineStopWide(const std::uint8_t* from,
                                                                      const std::uint8_t* to) {
-    if (!HasAvx2) return from;
+    if (!Uses(ScanStep::Avx2)) return from;
     const __m256i cr = _mm256_set1_epi8(CarriageReturn), lf = _mm256_set1_epi8(LineFeed);
     const __m256i sub = _mm256_set1_epi8(EndOfData);
     for (; to - from >= 32; from += 32) {
@@ -159,6 +257,7 @@ unsigned Mask(__m128i bytes) {
 
 const std::uint8_t* FindKeyOrEndNarrow(const std::uint8_t*& at, const std::uint8_t* to,
                                        const std::uint8_t* key) {
+    if (!Uses(ScanStep::Narrow)) return nullptr;
     if (const std::uint8_t* hit = StepToBlock(at, to, key, 16)) return hit;
     const __m128i highest = Splat(HighestBreak), end = Splat(EndOfData);
     const __m128i month = Splat(key[3]), day = Splat(key[5]);
@@ -175,6 +274,7 @@ const std::uint8_t* FindKeyOrEndNarrow(const std::uint8_t*& at, const std::uint8
 }
 
 const std::uint8_t* FindLineStopNarrow(const std::uint8_t* from, const std::uint8_t* to) {
+    if (!Uses(ScanStep::Narrow)) return from;
     const __m128i cr = Splat(CarriageReturn), lf = Splat(LineFeed), sub = Splat(EndOfData);
     for (; to - from >= 16; from += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
@@ -194,6 +294,7 @@ constexpr std::uint64_t OneBitPerNibble = 0x8888'8888'8888'8888;
 
 const std::uint8_t* FindKeyOrEndNarrow(const std::uint8_t*& at, const std::uint8_t* to,
                                        const std::uint8_t* key) {
+    if (!Uses(ScanStep::Narrow)) return nullptr;
     if (const std::uint8_t* hit = StepToBlock(at, to, key, 16)) return hit;
     const uint8x16_t highest = vdupq_n_u8(HighestBreak), end = vdupq_n_u8(EndOfData);
     const uint8x16_t month = vdupq_n_u8(key[3]), day = vdupq_n_u8(key[5]);
@@ -210,6 +311,7 @@ const std::uint8_t* FindKeyOrEndNarrow(const std::uint8_t*& at, const std::uint8
 }
 
 const std::uint8_t* FindLineStopNarrow(const std::uint8_t* from, const std::uint8_t* to) {
+    if (!Uses(ScanStep::Narrow)) return from;
     const uint8x16_t cr = vdupq_n_u8(CarriageReturn), lf = vdupq_n_u8(LineFeed);
     const uint8x16_t sub = vdupq_n_u8(EndOfData);
     for (; to - from >= 16; from += 16) {
@@ -234,7 +336,10 @@ const std::uint8_t* FindLineStopNarrow(const std::uint8_t* from, const std::uint
 } // namespace
 
 const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to) {
-    from = FindLineStopNarrow(FindLineStopWide(from, to), to);
+    // A line mostly ends within the first kind of step that runs.
+    from = FindLineStopWide(from, to);
+    if (from != to && IsLineStop(*from)) return from;
+    from = FindLineStopNarrow(from, to);
     while (from != to && !IsLineStop(*from)) ++from;
     return from;
 }
@@ -243,10 +348,16 @@ const std::uint8_t* FindKeyOrEnd(const std::uint8_t* from, const std::uint8_t* t
                                  const std::uint8_t* key) {
     // Each vector step loads up to at + 5 + its width, which stays before to.
     const std::uint8_t* at = from;
+    if (const std::uint8_t* hit = FindKeyOrEnd512(at, to, key)) return hit;
     if (const std::uint8_t* hit = FindKeyOrEndWide(at, to, key)) return hit;
     if (const std::uint8_t* hit = FindKeyOrEndNarrow(at, to, key)) return hit;
     for (;; ++at) {
         if (const std::uint8_t* hit = HitAt(at, to, key)) return hit;
         if (at == to) return nullptr;
     }
+}
+
+ScanStep UseWidestStepUpTo(ScanStep widest) {
+    Widest = widest < Machine ? widest : Machine;
+    return Widest;
 }

@@ -1,6 +1,7 @@
 // The since-day: today moved back by DayCount days, as the log's first six
 // columns write it, and the first log line that begins with it.
 #include "driver/driver.h"
+#include "driver/scan.h"
 
 #include <cassert>
 #include <cstring>

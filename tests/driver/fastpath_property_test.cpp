@@ -4,6 +4,7 @@
 // buffer size it takes, so that the key, line ends and CR LF pairs fall on
 // every read-buffer boundary.
 #include "driver/driver.h"
+#include "driver/scan.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/line_search.h"
 #include "tests/support/reading_model.h"
@@ -14,6 +15,16 @@
 #include <random>
 #include <string>
 #include <vector>
+
+static const char* NameOf(ScanStep step) {
+    static const char* const names[] = {"Bytes", "Narrow", "Avx2", "Avx512"};
+    return names[static_cast<int>(step)];
+}
+
+// How a kind of step shows in a failure.
+void PrintTo(ScanStep step, std::ostream* out) {
+    *out << NameOf(step);
+}
 
 namespace {
 
@@ -191,7 +202,28 @@ const std::uint8_t* KeyOrEndByBytes(const std::uint8_t* from, const std::uint8_t
     }
 }
 
-TEST(FastPaths, ScansAgreeWithByteLoopsOnEveryAlignment) {
+// Every kind of step the machine has, each held as the widest in turn, so
+// that the narrower ones stay tested on a machine that has wider ones.
+std::vector<ScanStep> StepsOfThisMachine() {
+    std::vector<ScanStep> steps;
+    const ScanStep widest = UseWidestStepUpTo(ScanStep::Avx512);
+    for (auto step = static_cast<int>(ScanStep::Bytes); step <= static_cast<int>(widest); ++step)
+        steps.push_back(static_cast<ScanStep>(step));
+    return steps;
+}
+
+// Gives the scans back their widest step on every way out of a test.
+struct HeldStep {
+    explicit HeldStep(ScanStep step) { UseWidestStepUpTo(step); }
+    ~HeldStep() { UseWidestStepUpTo(ScanStep::Avx512); }
+    HeldStep(const HeldStep&) = delete;
+    HeldStep& operator=(const HeldStep&) = delete;
+};
+
+class EveryStep : public testing::TestWithParam<ScanStep> {};
+
+TEST_P(EveryStep, ScansAgreeWithByteLoopsOnEveryAlignment) {
+    const HeldStep held(GetParam());
     std::mt19937 random(3);
     const std::uint8_t key[] = {'2', '6', '1', '2', '2', '2'};
     int keys = 0;
@@ -220,5 +252,21 @@ TEST(FastPaths, ScansAgreeWithByteLoopsOnEveryAlignment) {
     EXPECT_GT(keys, 10000) << "the key must be found often enough to test it";
     EXPECT_GT(ends, 10000) << "and so must byte 26";
 }
+
+#if defined(__x86_64__)
+// The scans ask the processor themselves; the compiler's own answer agrees.
+TEST(FastPaths, TheWidestStepIsTheWidestTheProcessorHas) {
+    const ScanStep expected = __builtin_cpu_supports("avx512bw") ? ScanStep::Avx512
+                              : __builtin_cpu_supports("avx2")   ? ScanStep::Avx2
+                                                                 : ScanStep::Narrow;
+    EXPECT_EQ(UseWidestStepUpTo(ScanStep::Avx512), expected);
+}
+#endif
+
+std::string StepName(const testing::TestParamInfo<ScanStep>& step) {
+    return NameOf(step.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(FastPaths, EveryStep, testing::ValuesIn(StepsOfThisMachine()), StepName);
 
 } // namespace

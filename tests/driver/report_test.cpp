@@ -102,15 +102,20 @@ TEST_F(ReportRows, ColourStepCyclesOverOrdinaryRowsOnly) {
     EXPECT_EQ(Written().size(), 10 * 80u + 86u);
 }
 
-TEST_F(ReportRows, AnyRecordIsWrittenExactlyAsHeld) {
-    // Rows come from lines with every column; a record cut from a short line
-    // still gets its pieces as they are, with nothing filled in.
-    ActivityRecord record = ParseActivityLine(Text("9311"));
-    record.Caller = Text("Short Line Caller   ");
-    WriteEventRow(Run, record);
-    EXPECT_EQ(Written(), "\\lc Short Line Caller     11--93" + std::string(8, ' ') + ":" +
-                             std::string(7 + 6, ' ') + "\\no\r\n");
-    EXPECT_EQ(Run.ColourStep, 2);
+TEST_F(ReportRows, TheCallerOfAnyLengthIsFilledOutToItsColumn) {
+    // Callers as long as a line allows, and around the widths the caller is
+    // moved in, each filled out with blanks to 20 when shorter.
+    std::string expected;
+    for (const std::size_t length : {1u, 9u, 15u, 16u, 17u, 20u, 31u, 32u, 33u, 226u}) {
+        std::string caller;
+        for (std::size_t i = 0; i < length; ++i) caller += static_cast<char>('A' + i % 26);
+        Run.ColourStep = 1;
+        WriteEventRow(Run, ParseActivityLine(Text("931104 1423 D/L SAMPLE.ZIP   " + caller)));
+        const std::string filled = caller + std::string(length < 20 ? 20 - length : 0, ' ');
+        expected +=
+            "\\lc " + filled + "  11-04-93        14:23       SAMPLE.ZIP        D/L\\no\r\n";
+    }
+    EXPECT_EQ(Written(), expected);
 }
 
 } // namespace

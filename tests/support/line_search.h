@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/driver.h"
+#include "driver/scan.h"
 
 #include <string_view>
 
