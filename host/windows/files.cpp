@@ -94,6 +94,21 @@ bool IsDirectory(const wchar_t* name) {
            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
+// Windows renames over no file that another handle holds open, whatever
+// that handle shares (Wine refuses it too), so a note held by another run's
+// short write is waited for, 20 tries over about 200 ms; each failed try
+// deletes its own file first, so that no wait leaves a name of the run's.
+constexpr int MoveTries = 20;
+constexpr DWORD MovePause = 10; // milliseconds
+
+// Whether the move's failure may be a file held open, not a directory.
+bool MayBeHeld(const wchar_t* name) {
+    const DWORD error = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(name);
+    return (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
+           attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 std::uint16_t Failure(FileAction action) {
     return ErrorNumberFor(static_cast<int>(::GetLastError()), action, "");
 }
@@ -177,6 +192,7 @@ std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldO
 // The new file is made under a name of its own and moved over the old
 // name, which replaces the entry itself: a link there is never followed,
 // not even by Wine, whose DeleteFileW removes a symbolic link's target.
+// A note that another run holds open is waited for (MoveTries).
 std::uint16_t ReplaceText(TextFile& file, const char* name) {
     if (!Widen(name)) return PathNotFound;
     if (IsDirectory(WideName)) return AccessDenied;
@@ -184,15 +200,17 @@ std::uint16_t ReplaceText(TextFile& file, const char* name) {
     const int made = ::_snwprintf(fresh, sizeof fresh / sizeof *fresh, L"%ls.%lu", WideName,
                                   ::GetCurrentProcessId());
     if (made < 0) return PathNotFound;
-    const HANDLE handle = OpenHandle(fresh, GENERIC_WRITE, ShareAll, CREATE_NEW);
-    if (handle == nullptr) return Failure(FileAction::Create);
-    if (!Calls.Move(fresh, WideName)) {
+    for (int tries = 1;; ++tries) {
+        const HANDLE handle = OpenHandle(fresh, GENERIC_WRITE, ShareAll, CREATE_NEW);
+        if (handle == nullptr) return Failure(FileAction::Create);
+        if (Calls.Move(fresh, WideName)) return Adopt(file, handle, true);
         const std::uint16_t number = Failure(FileAction::Create);
+        const bool held = MayBeHeld(WideName);
         Calls.Close(handle);
         Calls.Delete(fresh);
-        return number;
+        if (!held || tries == MoveTries) return number;
+        ::Sleep(MovePause);
     }
-    return Adopt(file, handle, true);
 }
 
 std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,

@@ -330,7 +330,6 @@ TEST(SystemEdges, TheErrorNoteReplacesWhatIsPlantedUnderItsNameAndNeverWritesThr
 TEST(SystemEdges, RunsWhoseLogsAreMissingInOneDirectoryAllLeaveTheNote) {
     // Two nightly jobs in one directory: each replaces the note whole, and
     // neither fails over the other's, nor leaves a name of its own behind.
-    if (WindowsProgram) GTEST_SKIP() << "Windows renames over no file another process has open";
     const Sandbox box;
     const int rounds = 200;
     for (int round = 0; round < rounds; ++round) {

@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -85,6 +87,49 @@ TEST(TextFiles, CreatingAFileHeldOpenIsRefusedByAnyNameAndEmptiesNothing) {
         EXPECT_EQ(host::CreateText(report, name.c_str(), log), 5) << name;
     EXPECT_EQ(box.Read("activity.log"), "930922 line\r\n");
     EXPECT_EQ(host::CloseText(log), 0);
+}
+
+TEST(TextFiles, ANoteHeldOpenElsewhereIsReplacedOnceLetGoAndOtherwiseLeftAsItWas) {
+    // Another run's handle on the note, opened as a run opens it.
+    const Sandbox box;
+    const std::string note = box.PathOf("MOXTRU.Err");
+    const auto hold = [&] {
+        const HANDLE holder =
+            ::CreateFileW(std::filesystem::path(note).wstring().c_str(), GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(holder, INVALID_HANDLE_VALUE);
+        return holder;
+    };
+    {
+        const HANDLE holder = hold();
+        std::thread letGo([holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ::CloseHandle(holder);
+        });
+        host::TextFile file;
+        const std::uint16_t error = host::ReplaceText(file, note.c_str());
+        letGo.join();
+        ASSERT_EQ(error, 0);
+        host::WriteText(file, "new note");
+        EXPECT_EQ(host::EndLine(file), 0);
+        EXPECT_EQ(host::CloseText(file), 0);
+        EXPECT_EQ(box.Read("MOXTRU.Err"), "new note\r\n");
+    }
+    {
+        const HANDLE holder = hold();
+        DWORD put = 0;
+        ASSERT_TRUE(::WriteFile(holder, "held", 4, &put, nullptr));
+        host::TextFile file;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(host::ReplaceText(file, note.c_str()), 5);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        ::CloseHandle(holder);
+        EXPECT_EQ(file.Handle, host::NoHandle);
+        EXPECT_LT(waited, std::chrono::seconds(2));
+        EXPECT_EQ(box.Read("MOXTRU.Err"), "held");
+    }
+    EXPECT_EQ(box.Names(), std::vector<std::string>{"MOXTRU.Err"});
 }
 
 TEST(TextFiles, ArgumentTextIsWrittenInTheOemCodePage) {
