@@ -95,9 +95,10 @@ bool IsDirectory(const wchar_t* name) {
 }
 
 // Windows renames over no file that another handle holds open, whatever
-// that handle shares (Wine refuses it too), so a note held by another run's
-// short write is waited for, 20 tries over about 200 ms; each failed try
-// deletes its own file first, so that no wait leaves a name of the run's.
+// that handle shares (only Windows 10's rename with POSIX semantics may, on
+// NTFS alone, and Wine has none), so a note held by another run's short write
+// is waited for: 20 tries 10 ms apart, 200 to 300 ms as the clock ticks. Each
+// failed try deletes its own file first: no wait leaves a name of the run's.
 constexpr int MoveTries = 20;
 constexpr DWORD MovePause = 10; // milliseconds
 
