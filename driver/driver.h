@@ -16,7 +16,6 @@ inline constexpr std::string_view ProgramName = "MOXTRU V1.2b";
 // The last line of the report and of the screen after a successful run.
 inline constexpr std::string_view NoticeText =
     "Uploads are shown in yellow - thank you for sharing your files!";
-inline constexpr char ErrorNoteName[] = "MOXTRU.Err";
 // What --version answers: the command's name and the release.
 inline constexpr std::string_view VersionLine = "moxtru " MOXTRU_VERSION;
 inline constexpr std::size_t CallerWidth = 20;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 13> UsageLines = {
+constexpr std::array<std::string_view, 12> UsageLines = {
     "Usage: moxtru LOG REPORT DAYS",
     "       moxtru --help | --version",
     "",
@@ -19,7 +19,6 @@ constexpr std::array<std::string_view, 13> UsageLines = {
     "as it was); 2 an argument is missing or LOG does not exist; any other",
     "value is the number of a failed file operation, shown on standard",
     "output as \"Runtime error NNN at SSSS:OOOO.\"",
-    "See moxtru(1).",
 };
 
 } // namespace
@@ -29,6 +28,7 @@ void AnswerQuestion(RunState& run) {
     const std::string_view word = host::ArgumentWord(run.Args, 1);
     if (word == "--help" || word == "-h") {
         for (const std::string_view line : UsageLines) run.Host->WriteOutputLine(line);
+        run.Host->WriteOutputLine(host::HelpPointer);
     } else if (word == "--version" || word == "-V") {
         run.Host->WriteOutputLine(VersionLine);
     } else {

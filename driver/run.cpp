@@ -35,7 +35,7 @@ void WriteNoteLine(RunState& run, host::TextFile& note,
     run.Host->WriteScreenLine({"Program Can't Locate ", log});
     run.Host->WriteScreenLine({"Please Check And Try Again"});
     host::TextFile note;
-    Check(run, host::ReplaceText(note, ErrorNoteName), Site::CreateErrorNote);
+    Check(run, host::ReplaceText(note, host::ErrorNotePath), Site::CreateErrorNote);
     WriteNoteLine(run, note, {"Program Can't Locate ", host::FileText(log)},
                   Site::WriteErrorNoteLine1);
     WriteNoteLine(run, note, {"Please Check And Try Again"}, Site::WriteErrorNoteLine2);

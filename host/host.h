@@ -1,5 +1,6 @@
 // The host: the only part of the program that talks to the operating system,
-// POSIX (host/posix/) or Windows (host/windows/), one of which is built.
+// POSIX (host/posix/), Windows (host/windows/) or DOS (host/dos/), one of
+// which is built.
 // Everything above it sees plain values and DOS-style error numbers.
 #pragma once
 
@@ -60,6 +61,9 @@ inline constexpr std::size_t WriteBufferSize = 128;
 #if defined(_WIN32)
 using FileHandle = void*; // a HANDLE
 inline constexpr FileHandle NoHandle = nullptr;
+#elif defined(__MSDOS__)
+using FileHandle = std::uint16_t; // a DOS handle
+inline constexpr FileHandle NoHandle = 0xFFFF;
 #else
 using FileHandle = int; // a descriptor
 inline constexpr FileHandle NoHandle = -1;
@@ -72,7 +76,8 @@ struct TextFile {
     // The first failure of the line being written; later pieces write nothing.
     std::uint16_t PendingError = 0;
     std::uint16_t Held = 0;
-    // The file's identity: device and inode, or volume serial and file index.
+    // The file's identity: device and inode, volume serial and file index,
+    // or digests of DOS's canonical name.
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
     char Buffer[WriteBufferSize] = {};
@@ -100,6 +105,14 @@ void WriteText(TextFile& file, std::string_view text);
 [[nodiscard]] std::uint16_t EndLine(TextFile& file);
 // Hands over what is held, then closes; 103 when the file is not open.
 [[nodiscard]] std::uint16_t CloseText(TextFile& file);
+
+// ---- What each host says in its own way --------------------------------
+
+// The last line of the --help answer: where the manual is.
+extern const std::string_view HelpPointer;
+// Where the error note is written: the working directory, or on DOS the
+// root directory of the current drive.
+extern const char ErrorNotePath[];
 
 // ---- Services a test can replace ------------------------------------------
 

@@ -6,6 +6,9 @@
 
 namespace host {
 
+const std::string_view HelpPointer = "See moxtru(1).";
+const char ErrorNotePath[] = "MOXTRU.Err";
+
 void EndProcess(int status) {
     std::exit(status);
 }

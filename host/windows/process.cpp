@@ -10,6 +10,10 @@ extern "C" int __wgetmainargs(int* count, wchar_t*** words, wchar_t*** environme
                               int* startInfo);
 
 namespace host {
+
+const std::string_view HelpPointer = "See moxtru(1).";
+const char ErrorNotePath[] = "MOXTRU.Err";
+
 namespace {
 
 // The words as UTF-8; the command line holds at most 32767 characters.

@@ -1,0 +1,13 @@
+#include "host/dos/dos.h"
+#include "host/host.h"
+
+namespace host {
+
+SystemDate LocalToday() {
+    dos::Registers call;
+    call.AX = 0x2A00;
+    DosInterrupt21(call);
+    return {call.CX, call.DX >> 8, call.DX & 0xFF};
+}
+
+} // namespace host

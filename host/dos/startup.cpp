@@ -1,0 +1,17 @@
+// What the process sets up before it opens anything: a critical-error
+// handler that fails the operation, so a write-protected disk or an empty
+// drive gives its error number instead of DOS's "Abort, Retry, Fail?".
+// DOS puts the caller's handler back when the process ends.
+#include "host/dos/dos.h"
+#include "host/host.h"
+
+namespace host {
+
+void StartProcess() {
+    dos::Registers call;
+    call.AX = 0x2524; // set the vector of int 24h to DS:DX
+    call.DX = dos::Offset(reinterpret_cast<const void*>(&FailCriticalError));
+    DosInterrupt21(call);
+}
+
+} // namespace host
