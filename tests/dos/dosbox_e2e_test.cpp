@@ -111,7 +111,9 @@ TEST(DosRun, MessageBlocksBannerNoteAndStatuses) {
         EXPECT_EQ(got.Status, cases[i].Status) << Describe(got);
         EXPECT_EQ(got.Screen, cases[i].Screen) << Describe(got);
         EXPECT_EQ(got.Out, "") << "only a run-time error goes to standard output";
-        if (!cases[i].Case.Today.empty()) EXPECT_EQ(got.Today, cases[i].Case.Today);
+        if (!cases[i].Case.Today.empty()) {
+            EXPECT_EQ(got.Today, cases[i].Case.Today);
+        }
     }
     EXPECT_FALSE(dos.Exists("OUT\\C.REP"));
     EXPECT_EQ(dos.Read("MOXTRU.ERR"),
@@ -159,8 +161,9 @@ TEST(DosRun, ConAndNulAsTheReport) {
     }
     lines.push_back("MOXTRU V1.2b by Dremmoth is now finished!");
     lines.push_back(Notice);
+    // The bottom row of the 25 is the cursor's, after the last line end.
     std::vector<std::string> rows = ScreenRows(lines);
-    if (rows.size() > 25) rows.erase(rows.begin(), rows.end() - 25);
+    if (rows.size() > 24) rows.erase(rows.begin(), rows.end() - 24);
 
     ASSERT_TRUE(outcomes[0].Ran);
     EXPECT_EQ(outcomes[0].Status, 0) << Describe(outcomes[0]);
@@ -229,17 +232,14 @@ TEST(DosRun, RuntimeErrorsCarryDosErrorCodesAndTheirPlaces) {
          "0001:0020",
          ScreenRows({"Program Can't Locate C:\\NOLOG.TXT", "Please Check And Try Again"})},
         // Five standard handles, fourteen held by the runner, the log: the
-        // twentieth and last place of the handle table.
+        // twentieth and last place of the handle table. (EXEC itself needs
+        // a free place to load the program, so the log's own open cannot
+        // be made to fail so.)
         {"no handle is left for the report",
          {.Arguments = log + " C:\\OUT\\H.REP 3", .Today = "1993-11-04", .ExtraHandles = 14},
          "004",
          "0003:0010",
          banner},
-        {"no handle is left for the log",
-         {.Arguments = log + " C:\\OUT\\H.REP 3", .Today = "1993-11-04", .ExtraHandles = 15},
-         "004",
-         "0001:0030",
-         {}},
     };
     for (const auto& c : cases) dos.Add(c.Case);
     const auto outcomes = dos.RunAll();
@@ -263,7 +263,7 @@ using namespace std::chrono;
 
 std::string Key(sys_days day) {
     const year_month_day date{day};
-    char key[8];
+    char key[16];
     std::snprintf(key, sizeof key, "%02d%02u%02u", static_cast<int>(date.year()) % 100,
                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
     return key;
@@ -271,7 +271,7 @@ std::string Key(sys_days day) {
 
 std::string Iso(sys_days day) {
     const year_month_day date{day};
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
     return text;
@@ -336,7 +336,8 @@ GeneratedLog Generate(unsigned number) {
             if (callerKind == 0) {
                 line += std::string(static_cast<std::size_t>(pick(25)), ' ');
             } else if (callerKind == 1) {
-                line += "A Caller With A Long Name" + std::string(200 + pick(120), 'z');
+                line += "A Caller With A Long Name" +
+                        std::string(static_cast<std::size_t>(200 + pick(120)), 'z');
             } else {
                 line += "Caller " + std::to_string(pick(1000)) + "\xE9\xB1";
             }

@@ -145,7 +145,7 @@ void ClearScreen(std::uint8_t rows, std::uint8_t columns) {
 
 } // namespace
 
-int main() {
+int main(int, char**) {
     TailSize = dos::TailLength();
     if (TailSize > 127) TailSize = 127;
     for (std::uint8_t i = 0; i < TailSize; ++i) Tail[i] = dos::TailByte(i);

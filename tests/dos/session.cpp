@@ -60,7 +60,7 @@ std::vector<std::string> ScreenText(const std::string& memory) {
 }
 
 std::string CaseName(std::size_t number) {
-    char name[8];
+    char name[32];
     std::snprintf(name, sizeof name, "C%04zu", number);
     return name;
 }
@@ -160,7 +160,7 @@ std::vector<DosOutcome> DosSession::RunAll() {
               day))
             continue;
         outcome.Ran = true;
-        char today[16];
+        char today[32];
         std::snprintf(today, sizeof today, "%04d-%02d-%02d", year, month, day);
         outcome.Today = today;
         outcome.Out = ReadFile(fs::path(base).replace_extension(".OUT"));

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-int main() {
+int main(int, char**) {
     std::uint16_t values[3] = {};
     std::uint8_t found = 0;
     bool inNumber = false;
