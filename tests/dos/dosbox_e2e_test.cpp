@@ -196,6 +196,12 @@ TEST(DosRun, RuntimeErrorsCarryDosErrorCodesAndTheirPlaces) {
         std::vector<std::string> Screen;
     };
     const std::vector<Expected> cases = {
+        // DOSBox's own answer to a name ending in a full stop.
+        {"a report name DOS will not create",
+         {.Arguments = log + " C:\\OUT\\R.REP. 3", .Today = "1993-11-04"},
+         "002",
+         "0003:0010",
+         banner},
         {"the report's directory is missing",
          {.Arguments = log + " C:\\NODIR\\R.REP 3", .Today = "1993-11-04"},
          "003",
