@@ -82,8 +82,7 @@ inline std::uint8_t PeekByte(std::uint16_t segment, std::uint16_t offset) {
     std::uint8_t value = 0;
     asm volatile("movw %w1, %%gs\n\tmovb %%gs:(%2), %0"
                  : "=q"(value)
-                 : "r"(static_cast<std::uint32_t>(segment)),
-                   "r"(static_cast<std::uint32_t>(offset))
+                 : "r"(static_cast<std::uint32_t>(segment)), "r"(static_cast<std::uint32_t>(offset))
                  : "memory");
     return value;
 }

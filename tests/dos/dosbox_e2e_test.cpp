@@ -83,8 +83,8 @@ TEST(DosRun, MessageBlocksBannerNoteAndStatuses) {
          ScreenRows({"You must insert a Path and Filename to write to", "Please try again!"})},
         {{.Arguments = log + " C:\\OUT\\C.REP"},
          2,
-         ScreenRows({"You must include a number of days to be included in file.",
-                     "Please try again!"})},
+         ScreenRows(
+             {"You must include a number of days to be included in file.", "Please try again!"})},
         // Run in a subdirectory, the report's name missing too: the missing
         // log comes first, and the note goes to the root.
         {{.Arguments = "NOLOG.TXT", .WorkDir = "\\SUB"},
@@ -310,9 +310,12 @@ GeneratedLog Generate(unsigned number) {
     const unsigned style = number % 4; // CR LF, CR, LF, a mix
     const auto lineEnd = [&]() -> std::string {
         switch (style == 3 ? static_cast<unsigned>(pick(3)) : style) {
-        case 0: return "\r\n";
-        case 1: return "\r";
-        default: return "\n";
+        case 0:
+            return "\r\n";
+        case 1:
+            return "\r";
+        default:
+            return "\n";
         }
     };
     const bool noMatch = number % 11 == 5;
@@ -351,7 +354,9 @@ GeneratedLog Generate(unsigned number) {
         log.Bytes += line + lineEnd();
     }
     if (number % 9 == 4) log.Bytes.insert(log.Bytes.size() * 3 / 4, "\x1A");
-    if (number % 7 == 2) log.Bytes += "\x1A" "after the end of the data";
+    if (number % 7 == 2)
+        log.Bytes += "\x1A"
+                     "after the end of the data";
     return log;
 }
 

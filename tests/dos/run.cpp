@@ -85,7 +85,7 @@ ExecResult Exec() {
 std::uint8_t NextWord(std::uint8_t at, char* into, std::uint8_t size) {
     while (at < TailSize && static_cast<std::uint8_t>(Tail[at]) <= 32) ++at;
     std::uint8_t length = 0;
-    while (at < TailSize && static_cast<std::uint8_t>(Tail[at]) > 32) {
+    while (at<TailSize&& static_cast<std::uint8_t>(Tail[at])> 32) {
         if (length + 1 < size) into[length++] = Tail[at];
         ++at;
     }
@@ -179,12 +179,9 @@ int main(int, char**) {
     const std::uint16_t segment = CodeSegment();
     for (auto& fcb : BlankFcb)
         for (std::uint8_t i = 1; i < 12; ++i) fcb[i] = ' ';
-    Block = {0,
-             static_cast<std::uint16_t>(dos::Near(ChildTail)),
-             segment,
-             static_cast<std::uint16_t>(dos::Near(BlankFcb[0])),
-             segment,
-             static_cast<std::uint16_t>(dos::Near(BlankFcb[1])),
+    Block = {0,       static_cast<std::uint16_t>(dos::Near(ChildTail)),
+             segment, static_cast<std::uint16_t>(dos::Near(BlankFcb[0])),
+             segment, static_cast<std::uint16_t>(dos::Near(BlankFcb[1])),
              segment};
 
     std::uint8_t held = 0;

@@ -1,6 +1,7 @@
 // One DOSBox start for a batch of cases; see session.h.
 #include "tests/dos/session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -67,7 +68,8 @@ std::string CaseName(std::size_t number) {
 
 } // namespace
 
-DosSession::DosSession() : Root(FreshDirectory("moxtru-dos-c-")), Setup(FreshDirectory("moxtru-dos-")) {
+DosSession::DosSession()
+    : Root(FreshDirectory("moxtru-dos-c-")), Setup(FreshDirectory("moxtru-dos-")) {
     fs::copy_file(MOXTRU_DOS_PROGRAM, Root / "MOXTRU.COM");
     fs::copy_file(MOXTRU_DOS_RUNNER, Root / "RUN.COM");
     fs::copy_file(MOXTRU_DOS_SETDATE, Root / "SETDATE.COM");
@@ -82,8 +84,7 @@ DosSession::~DosSession() {
 
 fs::path DosSession::HostPath(std::string_view name) const {
     std::string relative(name);
-    for (char& c : relative)
-        if (c == '\\') c = '/';
+    std::replace(relative.begin(), relative.end(), '\\', '/');
     return Root / relative;
 }
 
@@ -118,8 +119,7 @@ std::vector<DosOutcome> DosSession::RunAll() {
         if (!c.Today.empty()) {
             // SETDATE takes the year, month and day as numbers.
             std::string date = c.Today;
-            for (char& ch : date)
-                if (ch == '-') ch = ' ';
+            std::replace(date.begin(), date.end(), '-', ' ');
             batch += "C:\\SETDATE.COM " + date + "\r\n";
         }
         if (!c.WorkDir.empty()) batch += "cd " + c.WorkDir + "\r\n";

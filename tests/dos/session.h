@@ -12,10 +12,10 @@
 namespace dos_e2e {
 
 struct DosCase {
-    std::string Arguments;   // the command tail as typed, without the leading blank
-    std::string Today;       // YYYY-MM-DD set with 2Bh first; empty: leave the date
-    std::string WorkDir;     // DOS directory to run in ("\SUB"); empty: the root
-    int ExtraHandles = 0;    // handles the runner holds open for the run
+    std::string Arguments; // the command tail as typed, without the leading blank
+    std::string Today;     // YYYY-MM-DD set with 2Bh first; empty: leave the date
+    std::string WorkDir;   // DOS directory to run in ("\SUB"); empty: the root
+    int ExtraHandles = 0;  // handles the runner holds open for the run
     std::string Program = "C:\\MOXTRU.COM";
 };
 
