@@ -6,7 +6,7 @@ moxtru_library(moxtru_dos_runtime host/dos/start.cpp host/dos/cfunctions.cpp
                host/dos/interrupts.cpp)
 
 # Links target (already added with its main) as a DOS program and makes
-# COM_NAME.COM of it next to it.
+# COM_NAME.COM of it next to it, with a map of where everything went.
 function(moxtru_dos_program target com_name)
   target_link_libraries(${target} PRIVATE moxtru_dos_runtime)
   target_link_options(${target} PRIVATE -Wl,-T,${MOXTRU_DOS_SCRIPT} -Wl,--build-id=none
@@ -19,3 +19,19 @@ function(moxtru_dos_program target com_name)
 endfunction()
 
 moxtru_dos_program(moxtru MOXTRU)
+
+# The DOS host's own tests, a DOS program of their own, run in DOSBox.
+add_executable(dostest tests/host/dos/main.cpp tests/host/dos/runtime_test.cpp
+               tests/host/dos/command_tail_test.cpp tests/host/dos/files_test.cpp
+               tests/host/dos/services_test.cpp tests/host/dos/country_test.cpp
+               tests/host/dos/console_test.cpp)
+target_compile_options(dostest PRIVATE ${MOXTRU_WARNINGS})
+target_link_libraries(dostest PRIVATE moxtru_host)
+moxtru_dos_program(dostest DOSTEST)
+
+find_program(MOXTRU_DOSBOX dosbox REQUIRED)
+enable_testing()
+add_test(NAME Dos.HostTestsInDosBox
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/host/dos/dosbox-run
+                 ${CMAKE_CURRENT_BINARY_DIR}/DOSTEST.COM ${CMAKE_CURRENT_BINARY_DIR}/MOXTRU.COM)
+set_tests_properties(Dos.HostTestsInDosBox PROPERTIES TIMEOUT 180)

@@ -1,0 +1,117 @@
+// The screen, the pause and the date as DOS and the BIOS give them: what
+// the host leaves on the screen is read back cell by cell.
+#include "host/dos/dos.h"
+#include "host/host.h"
+#include "tests/host/dos/check.h"
+
+#include <string_view>
+
+namespace dos_tests {
+namespace {
+
+host::dos::Registers Video(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
+                           std::uint16_t dx = 0) {
+    host::dos::Registers call;
+    call.AX = ax;
+    call.BX = bx;
+    call.CX = cx;
+    call.DX = dx;
+    BiosInterrupt10(call);
+    return call;
+}
+
+void MoveCursor(unsigned row, unsigned column) {
+    Video(0x0200, 0, 0, static_cast<std::uint16_t>(row << 8 | column));
+}
+
+struct Cell {
+    std::uint8_t Glyph;
+    std::uint8_t Colour;
+};
+
+Cell CellAt(unsigned row, unsigned column) {
+    MoveCursor(row, column);
+    const host::dos::Registers read = Video(0x0800);
+    return {static_cast<std::uint8_t>(read.AX & 0xFF), static_cast<std::uint8_t>(read.AX >> 8)};
+}
+
+std::uint16_t Cursor() {
+    return Video(0x0300).DX;
+}
+
+bool RowHolds(unsigned row, std::string_view text) {
+    const std::uint16_t cursor = Cursor();
+    bool holds = true;
+    for (unsigned column = 0; column < text.size(); ++column)
+        holds = holds && CellAt(row, column).Glyph == static_cast<std::uint8_t>(text[column]);
+    Video(0x0200, 0, 0, cursor);
+    return holds;
+}
+
+std::uint32_t Ticks() {
+    host::dos::Registers call;
+    BiosInterrupt1A(call);
+    return std::uint32_t{call.CX} << 16 | call.DX;
+}
+
+} // namespace
+
+void ConsoleSuite() {
+    // The colour under the cursor is the one the screen is cleared in.
+    MoveCursor(5, 5);
+    Video(0x0900 | 'Z', 0x1E, 1);
+    host::ClearScreen();
+    CHECK_EQ(Cursor(), 0u);
+    const unsigned rows = (Video(0x1130, 0, 0, 24).DX & 0xFF) + 1u;
+    bool blank = true;
+    for (const auto& [row, column] : {std::pair{0u, 0u}, {5u, 5u}, {rows - 1, 79u}, {12u, 40u}}) {
+        const Cell cell = CellAt(row, column);
+        blank = blank && cell.Glyph == ' ' && cell.Colour == 0x1E;
+    }
+    CHECK(blank);
+    MoveCursor(0, 0);
+
+    // Every byte is a glyph: a bell, a carriage return and a shade alike.
+    host::WriteScreenLine({"ab", "\x07\x0D\xB1", ""});
+    CHECK(RowHolds(0, "ab\x07\x0D\xB1 "));
+    CHECK_EQ(Cursor(), 0x0100u);
+    CHECK_EQ(CellAt(0, 1).Colour, 0x1E);
+    MoveCursor(1, 0);
+
+    // A line longer than the screen is wide goes on on the next row.
+    char wide[85];
+    for (std::size_t i = 0; i < sizeof wide; ++i) wide[i] = static_cast<char>('0' + i % 10);
+    host::WriteScreenLine({{wide, sizeof wide}});
+    CHECK(RowHolds(1, {wide, 80}));
+    CHECK(RowHolds(2, "01234 "));
+    CHECK_EQ(Cursor(), 0x0300u);
+    MoveCursor(3, 0);
+
+    // A line on the last row moves the screen up.
+    MoveCursor(rows - 1, 0);
+    host::WriteScreenLine({"bottom"});
+    CHECK(RowHolds(rows - 2, "bottom"));
+    CHECK(RowHolds(rows - 1, "      "));
+    CHECK(RowHolds(0, {wide, 80}));
+    CHECK_EQ(Cursor(), (rows - 1) << 8);
+    MoveCursor(rows - 1, 0);
+    host::ClearScreen();
+
+    // A second by the BIOS clock: 18.2 ticks.
+    const std::uint32_t before = Ticks();
+    host::Pause(1000);
+    const std::uint32_t passed = Ticks() - before;
+    CHECK(passed >= 18 && passed <= 40);
+
+    // Today is DOS's date.
+    host::dos::Registers set;
+    set.AX = 0x2B00;
+    set.CX = 2001;
+    set.DX = 2 << 8 | 3;
+    DosInterrupt21(set);
+    CHECK_EQ(set.AX & 0xFFu, 0u);
+    const SystemDate today = host::LocalToday();
+    CHECK(today.Year == 2001 && today.Month == 2 && today.Day == 3);
+}
+
+} // namespace dos_tests
