@@ -65,11 +65,17 @@ TEST(DosRun, MessageBlocksBannerNoteAndStatuses) {
     dos.MakeDirectory("IN");
     dos.MakeDirectory("OUT");
     dos.MakeDirectory("SUB");
+    dos.MakeDirectory("ABC");
     dos.Write("IN\\SAMPLE.LOG", SampleLog);
+    dos.Write("ABC\\SAMPLE.LOG", SampleLog);
     dos.Write("OUT\\KEEP.REP", "an older report\r\n");
     // A longer older note: the new one replaces it, never overwrites a part.
     dos.Write("MOXTRU.ERR", std::string(300, 'x'));
     const std::string log = "C:\\IN\\SAMPLE.LOG";
+    std::string longLog = "C:\\ABC";
+    while (longLog.size() < 79 - 11) longLog += "\\.";
+    longLog += "\\SAMPLE.LOG";
+    longLog += "\\XY"; // past the 79th: without the cut, path not found
 
     struct Expected {
         DosCase Case;
@@ -101,6 +107,9 @@ TEST(DosRun, MessageBlocksBannerNoteAndStatuses) {
         {{.Arguments = log + "\t C:\\OUT\\HEX.REP   $3 more", .Today = "1993-11-04"},
          0,
          FinishScreen(log)},
+        // The file opened is named by the first 79 characters; the banner
+        // shows all 82, wrapping at the screen's edge.
+        {{.Arguments = longLog + " L.REP 3", .Today = "1993-11-04"}, 0, FinishScreen(longLog)},
     };
     for (const auto& c : cases) dos.Add(c.Case);
     const auto outcomes = dos.RunAll();
@@ -122,6 +131,15 @@ TEST(DosRun, MessageBlocksBannerNoteAndStatuses) {
     EXPECT_EQ(dos.Read("OUT\\KEEP.REP"), "an older report\r\n");
     EXPECT_EQ(dos.Read("OUT\\SAMPLE.REP"), SampleReport);
     EXPECT_EQ(dos.Read("OUT\\HEX.REP"), SampleReport);
+    EXPECT_EQ(dos.Read("L.REP"), SampleReport);
+    // The bundled report is the POSIX program's.
+    testing_support::Sandbox posix;
+    posix.Write("activity.log", SampleLog);
+    EXPECT_EQ(
+        testing_support::RunMoxtru(posix, {"activity.log", "report", "3"}, {.Today = "1993-11-04"})
+            .Status,
+        0);
+    EXPECT_EQ(posix.Read("report"), SampleReport);
     EXPECT_EQ(dos.Read("IN\\SAMPLE.LOG"), SampleLog) << "the log is never changed";
 }
 
