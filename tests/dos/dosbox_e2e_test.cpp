@@ -151,7 +151,8 @@ TEST(DosRun, QuestionsAreAnsweredOnStandardOutput) {
     for (const auto& got : outcomes) {
         ASSERT_TRUE(got.Ran);
         EXPECT_EQ(got.Status, 0) << Describe(got);
-        EXPECT_TRUE(got.Screen.empty()) << Describe(got);
+        // Answered without a word on the screen, which is not even cleared.
+        EXPECT_EQ(got.Screen, std::vector<std::string>{dos_e2e::RunnerMark}) << Describe(got);
     }
     EXPECT_EQ(outcomes[0].Out, "moxtru " MOXTRU_VERSION "\r\n");
     EXPECT_NE(outcomes[1].Out.find("Usage: "), std::string::npos) << outcomes[1].Out;
@@ -211,7 +212,7 @@ TEST(DosRun, RuntimeErrorsCarryDosErrorCodesAndTheirPlaces) {
         DosCase Case;
         const char* Number;
         const char* Location;
-        std::vector<std::string> Screen;
+        std::vector<std::string> Screen; // a failure before the banner clears nothing
     };
     const std::vector<Expected> cases = {
         // DOSBox's own answer to a name ending in a full stop.
@@ -229,12 +230,12 @@ TEST(DosRun, RuntimeErrorsCarryDosErrorCodesAndTheirPlaces) {
          {.Arguments = "C:\\NODIR\\A.LOG C:\\OUT\\A.REP 3"},
          "003",
          "0001:0030",
-         {}},
+         {dos_e2e::RunnerMark}},
         {"the log is a directory",
          {.Arguments = "C:\\LOGDIR C:\\OUT\\B.REP 3"},
          "005",
          "0001:0030",
-         {}},
+         {dos_e2e::RunnerMark}},
         {"the report is a directory",
          {.Arguments = log + " C:\\OUT\\DIR.REP 3", .Today = "1993-11-04"},
          "005",

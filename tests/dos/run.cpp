@@ -1,11 +1,12 @@
 // RUN.COM: runs a program and records how it ended, for the end-to-end
 // cases under DOS.
 //   RUN [/Hn] BASE PROGRAM [ARGUMENTS]
-// BASE.OUT receives the program's standard output (handle 1), BASE.SCR the
-// text screen after the run (characters and attributes, row by row) and
-// BASE.ST one line: the EXEC error (0 when it ran), the exit code, the kind
-// of ending (0 normal), and the DOS date as year, month and day. /Hn holds
-// n more handles open (on NUL) while the program runs, so that the handle
+// BASE.OUT receives the program's standard output (handle 1); BASE.SCR the
+// text screen after the run, characters and attributes row by row (the
+// runner clears it first and writes the line RUN.COM at the top); BASE.ST
+// one line: the EXEC error (0 when it ran), the exit code, the kind of
+// ending (0 normal), and the DOS date as year, month and day. /Hn holds n
+// more handles open (on NUL) while the program runs, so that the handle
 // table fills. The arguments are handed over as typed.
 #include "tests/dos/dos.h"
 
@@ -124,8 +125,9 @@ void WriteFile(const char* name, const std::uint8_t* bytes, std::uint16_t count)
     dos::Close(static_cast<std::uint16_t>(handle));
 }
 
-// Blanks in light grey on black, the cursor at the top left: what a run
-// that writes nothing leaves, whatever the case before it showed.
+// Blanks in light grey on black, the cursor at the top left, then the mark
+// line: what a run that writes nothing leaves, whatever the case before it
+// showed; a program that clears the screen removes the mark.
 void ClearScreen(std::uint8_t rows, std::uint8_t columns) {
     std::uint32_t ax = 0x0600; // scroll the whole window: blank it
     std::uint32_t bx = 0x0700; // in light grey on black
@@ -141,6 +143,19 @@ void ClearScreen(std::uint8_t rows, std::uint8_t columns) {
                  : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
                  :
                  : "esi", "edi", "memory", "cc");
+}
+
+void WriteMark() {
+    for (const char* c = "RUN.COM\r\n"; *c != 0; ++c) {
+        std::uint32_t ax = 0x0E00u | static_cast<std::uint8_t>(*c); // teletype output
+        std::uint32_t bx = 0;
+        asm volatile("pushl %%ebp\n\t"
+                     "int $0x10\n\t"
+                     "popl %%ebp"
+                     : "+a"(ax), "+b"(bx)
+                     :
+                     : "ecx", "edx", "esi", "edi", "memory", "cc");
+    }
 }
 
 } // namespace
@@ -195,6 +210,7 @@ int main(int, char**) {
     std::uint8_t rows = static_cast<std::uint8_t>(dos::PeekByte(0x40, 0x84) + 1);
     if (rows < 25) rows = 25;
     ClearScreen(rows, columns);
+    WriteMark();
 
     // Handle 1 goes to BASE.OUT for good: the runner writes nothing there,
     // and a copy kept to restore it would be one more handle the program

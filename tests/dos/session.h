@@ -19,6 +19,10 @@ struct DosCase {
     std::string Program = "C:\\MOXTRU.COM";
 };
 
+// The line the runner leaves at the top of the screen before the run: it
+// stays there unless the program clears the screen.
+inline const std::string RunnerMark = "RUN.COM";
+
 struct DosOutcome {
     bool Ran = false; // the runner recorded the run
     int ExecError = 0;
