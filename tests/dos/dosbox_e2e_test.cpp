@@ -119,6 +119,8 @@ TEST(DosRun, MessageBlocksBannerNoteAndStatuses) {
         ASSERT_TRUE(got.Ran) << "the runner recorded nothing";
         EXPECT_EQ(got.Status, cases[i].Status) << Describe(got);
         EXPECT_EQ(got.Screen, cases[i].Screen) << Describe(got);
+        // Cleared in the colour in force, and written in it.
+        EXPECT_EQ(got.Colours, std::string(1, dos_e2e::RunnerColour));
         EXPECT_EQ(got.Out, "") << "only a run-time error goes to standard output";
         if (!cases[i].Case.Today.empty()) {
             EXPECT_EQ(got.Today, cases[i].Case.Today);

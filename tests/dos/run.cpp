@@ -125,12 +125,12 @@ void WriteFile(const char* name, const std::uint8_t* bytes, std::uint16_t count)
     dos::Close(static_cast<std::uint16_t>(handle));
 }
 
-// Blanks in light grey on black, the cursor at the top left, then the mark
+// Blanks in white on blue, the cursor at the top left, then the mark
 // line: what a run that writes nothing leaves, whatever the case before it
 // showed; a program that clears the screen removes the mark.
 void ClearScreen(std::uint8_t rows, std::uint8_t columns) {
     std::uint32_t ax = 0x0600; // scroll the whole window: blank it
-    std::uint32_t bx = 0x0700; // in light grey on black
+    std::uint32_t bx = 0x1F00; // in white on blue: not the colour DOS starts with
     std::uint32_t cx = 0;
     std::uint32_t dx = static_cast<std::uint32_t>((rows - 1) << 8 | (columns - 1));
     asm volatile("pushl %%ebp\n\t"

@@ -60,6 +60,14 @@ std::vector<std::string> ScreenText(const std::string& memory) {
     return rows;
 }
 
+std::string ScreenColours(const std::string& memory) {
+    std::string colours;
+    for (std::size_t at = 1; at < memory.size(); at += 2) colours += memory[at];
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    return colours;
+}
+
 std::string CaseName(std::size_t number) {
     char name[32];
     std::snprintf(name, sizeof name, "C%04zu", number);
@@ -164,7 +172,9 @@ std::vector<DosOutcome> DosSession::RunAll() {
         std::snprintf(today, sizeof today, "%04d-%02d-%02d", year, month, day);
         outcome.Today = today;
         outcome.Out = ReadFile(fs::path(base).replace_extension(".OUT"));
-        outcome.Screen = ScreenText(ReadFile(fs::path(base).replace_extension(".SCR")));
+        const std::string screen = ReadFile(fs::path(base).replace_extension(".SCR"));
+        outcome.Screen = ScreenText(screen);
+        outcome.Colours = ScreenColours(screen);
     }
     return outcomes;
 }

@@ -22,6 +22,9 @@ struct DosCase {
 // The line the runner leaves at the top of the screen before the run: it
 // stays there unless the program clears the screen.
 inline const std::string RunnerMark = "RUN.COM";
+// The colour the runner clears the screen in (white on blue), the one in
+// force under the cursor when the program starts.
+inline constexpr char RunnerColour = 0x1F;
 
 struct DosOutcome {
     bool Ran = false; // the runner recorded the run
@@ -33,6 +36,7 @@ struct DosOutcome {
     // The screen's rows, blanks at their ends cut, empty rows at the bottom
     // dropped.
     std::vector<std::string> Screen;
+    std::string Colours; // every attribute the screen holds, once each, in order
 };
 
 class DosSession {
