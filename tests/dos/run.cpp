@@ -14,7 +14,7 @@
 
 namespace {
 
-// The tail as the program gets it, and where each word starts.
+// The runner's own command tail, copied out of the prefix.
 char Tail[128];
 std::uint8_t TailSize = 0;
 
@@ -81,12 +81,16 @@ ExecResult Exec() {
     return {carry != 0, static_cast<std::uint16_t>(ax)};
 }
 
+constexpr bool Separates(char c) {
+    return static_cast<std::uint8_t>(c) <= 32;
+}
+
 // The next word of the tail from position at, copied into into (at most
 // size - 1 bytes and a zero); at is left after it.
 std::uint8_t NextWord(std::uint8_t at, char* into, std::uint8_t size) {
-    while (at < TailSize && static_cast<std::uint8_t>(Tail[at]) <= 32) ++at;
+    while (at < TailSize && Separates(Tail[at])) ++at;
     std::uint8_t length = 0;
-    while (at<TailSize&& static_cast<std::uint8_t>(Tail[at])> 32) {
+    while (at < TailSize && !Separates(Tail[at])) {
         if (length + 1 < size) into[length++] = Tail[at];
         ++at;
     }
