@@ -69,6 +69,8 @@ TEST(DosRun, MessageBlocksBannerNoteAndStatuses) {
     dos.Write("IN\\SAMPLE.LOG", SampleLog);
     dos.Write("ABC\\SAMPLE.LOG", SampleLog);
     dos.Write("OUT\\KEEP.REP", "an older report\r\n");
+    // An older, longer report is emptied, not written over in part.
+    dos.Write("OUT\\SAMPLE.REP", std::string(5000, 'r'));
     // A longer older note: the new one replaces it, never overwrites a part.
     dos.Write("MOXTRU.ERR", std::string(300, 'x'));
     const std::string log = "C:\\IN\\SAMPLE.LOG";
