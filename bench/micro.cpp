@@ -1,34 +1,18 @@
 // Micro-benchmarks of the inner loops: the line reader with the parser, the
 // search (scanning and line by line), and date rendering.
 #include "driver/driver.h"
+#include "tests/support/fake_host.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-SystemDate Today() {
-    return {2026, 12, 22};
-}
-CaseMapRoutine NoMap() {
-    return nullptr;
-}
-void Ignore(std::initializer_list<std::string_view>) {}
-void Nothing() {}
-void NoPause(std::uint32_t) {}
-void Discard(std::string_view) {}
-void End(int) {
-    std::abort();
-}
-void Fail(std::uint16_t, std::uint32_t) {
-    std::abort();
-}
-const host::Services Quiet = {Nothing, Nothing, Ignore, NoPause, Discard, Today, NoMap, End, Fail};
 
 // A log of 8 MiB in memory: 1000 days of lines, the wanted day last.
 int MakeLog(std::size_t& bytes) {
@@ -56,7 +40,7 @@ struct Fixture {
     void Rewind() {
         ::lseek(Handle, 0, SEEK_SET);
         Run = RunState{};
-        Run.Host = &Quiet;
+        Run.Host = &testing_support::FakeHost::Services();
         Run.Reader.Buffer = Buffer;
         Run.ActivityLog.Handle = Handle;
         Run.SinceKey = Text("261222");

@@ -1,9 +1,11 @@
 # The DOS build (toolchain cmake/i386-dos.cmake): every program is an ELF
 # linked through host/dos/com.ld and turned into a .COM; the start routine,
-# the C functions and the interrupt calls are the DOS host's own.
+# the C functions and the interrupt calls (host/dos/runtime/) are the DOS
+# host's own, and every DOS program's.
 set(MOXTRU_DOS_SCRIPT ${PROJECT_SOURCE_DIR}/host/dos/com.ld)
-moxtru_library(moxtru_dos_runtime host/dos/start.cpp host/dos/cfunctions.cpp
-               host/dos/interrupts.cpp)
+moxtru_library(moxtru_dos_runtime host/dos/runtime/start.cpp host/dos/runtime/cfunctions.cpp
+               host/dos/runtime/interrupts.cpp)
+target_link_libraries(moxtru_host PUBLIC moxtru_dos_runtime)
 
 # Links target (already added with its main) as a DOS program and makes
 # COM_NAME.COM of it next to it, with a map of where everything went.

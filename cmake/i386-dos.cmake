@@ -20,7 +20,7 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # __MSDOS__ selects the DOS host's types in host/host.h.
 set(CMAKE_CXX_FLAGS_INIT
-    "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics \
+    "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-stack-protector -D__MSDOS__")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostdlib -static -fuse-ld=${MOXTRU_LLD} -Wl,--no-dynamic-linker")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -6,6 +6,7 @@
 
 namespace {
 
+// Followed by the host's pointer to the manual.
 constexpr std::array<std::string_view, 12> UsageLines = {
     "Usage: moxtru LOG REPORT DAYS",
     "       moxtru --help | --version",

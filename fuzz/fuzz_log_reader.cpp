@@ -2,7 +2,8 @@
 // input picks: every line against the reading rules applied byte by byte,
 // every record against the columns, and the scanning search against the
 // line-by-line one.
-#include "fuzz/quiet_host.h"
+#include "fuzz/memory_file.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/reading_model.h"
 
 #include <cstring>
@@ -38,7 +39,7 @@ struct Reader {
     RunState Run;
     Reader(const std::uint8_t* data, std::size_t size, std::size_t bufferSize)
         : Buffer(bufferSize) {
-        Run.Host = &fuzzing::Quiet;
+        Run.Host = &testing_support::FakeHost::Services();
         Run.Reader.Buffer = Buffer;
         Run.ActivityLog.Handle = fuzzing::MemoryFile(data, size);
     }

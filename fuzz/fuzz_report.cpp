@@ -1,7 +1,9 @@
 // The whole run over an in-memory log of any bytes, with today and the
 // number of days taken from the input: it must end as the rules allow, and
 // a written report must have its frame, its trailer and nothing after.
-#include "fuzz/quiet_host.h"
+#include "tests/support/fake_host.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -33,7 +35,9 @@ const std::string Trailer = "\r\n\\br                 Created by MOXTRU V1.2b fr
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
-    fuzzing::Today = {1990 + data[0] % 100, 1 + data[1] % 12, 1 + data[2] % 31};
+    using testing_support::FakeHost;
+    FakeHost::Reset();
+    FakeHost::TodayIs = {1990 + data[0] % 100, 1 + data[1] % 12, 1 + data[2] % 31};
     const std::string days = std::to_string(static_cast<int>(data[3]) - 128);
     const std::string directory = "/dev/shm/moxtru-fuzz-" + std::to_string(::getpid());
     ::mkdir(directory.c_str(), 0700);
@@ -49,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* words[] = {log.c_str(), report.c_str(), days.c_str()};
     static std::uint8_t buffer[LogBufferSize];
     RunState run;
-    run.Host = &fuzzing::Quiet;
+    run.Host = &FakeHost::Services();
     run.Args = {3, words};
     run.Reader.Buffer = buffer;
     int status = -1;
@@ -57,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ProcessActivityLog(run);
         FinishReport(run);
         status = 0;
-    } catch (const fuzzing::RunEnded& ended) {
+    } catch (const testing_support::RunEnded& ended) {
         status = ended.Status;
     }
     for (const int handle : {run.ActivityLog.Handle, run.ActivityReport.Handle})

@@ -1,7 +1,6 @@
 // The 128-byte buffer every text file is written through, and its closing,
 // the same on every host; the host's HandOver gives the held bytes to the
 // system and ReleaseHandle lets the file go.
-#include "host/host.h"
 #include "host/internal.h"
 
 #include <cstring>

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace host {
@@ -25,15 +25,6 @@ inline constexpr std::uint16_t FileNotOpen = 103;
 inline constexpr std::uint16_t WriteProtected = 150;
 inline constexpr std::uint16_t DriveNotReady = 152;
 inline constexpr std::uint16_t GeneralFailure = 162;
-
-// What was being done when errno was set; the same errno means different
-// things when opening, creating or writing.
-enum class FileAction : std::uint8_t { Open, Create, Read, Write, Close };
-
-// The system's error code (errno, or GetLastError on Windows) into the
-// error number; name is the file's name, needed on POSIX to tell a missing
-// file (2) from a missing directory (3).
-[[nodiscard]] std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name);
 
 // ---- Command line ---------------------------------------------------------
 
@@ -67,6 +58,14 @@ inline constexpr FileHandle NoHandle = 0xFFFF;
 #else
 using FileHandle = int; // a descriptor
 inline constexpr FileHandle NoHandle = -1;
+#endif
+
+// The error note's name: in the working directory, or on DOS, where the
+// note has always been, in the root directory of the current drive.
+#if defined(__MSDOS__)
+inline constexpr char ErrorNotePath[] = "\\MOXTRU.Err";
+#else
+inline constexpr char ErrorNotePath[] = "MOXTRU.Err";
 #endif
 
 struct TextFile {
@@ -106,23 +105,29 @@ void WriteText(TextFile& file, std::string_view text);
 // Hands over what is held, then closes; 103 when the file is not open.
 [[nodiscard]] std::uint16_t CloseText(TextFile& file);
 
-// ---- What each host says in its own way --------------------------------
-
-// The last line of the --help answer: where the manual is.
-extern const std::string_view HelpPointer;
-// Where the error note is written: the working directory, or on DOS the
-// root directory of the current drive.
-extern const char ErrorNotePath[];
-
 // ---- Services a test can replace ------------------------------------------
+
+// A screen line's pieces, at most eight: a call site with more does not compile.
+struct ScreenLine {
+    static constexpr std::size_t MostPieces = 8;
+    std::string_view Held[MostPieces];
+    std::size_t Count = 0;
+
+    // Not explicit, so that a call site writes the line as {"a", b, "c"}.
+    template <typename... Piece>
+    ScreenLine(const Piece&... pieces)
+        : Held{std::string_view(pieces)...}, Count(sizeof...(Piece)) {
+        static_assert(sizeof...(Piece) <= MostPieces, "a screen line has at most eight pieces");
+    }
+    [[nodiscard]] std::span<const std::string_view> Pieces() const { return {Held, Count}; }
+};
 
 struct Services {
     // Before anything is opened: the standard streams, signals, the time zone.
     void (*StartProcess)();
     void (*ClearScreen)();
-    // One screen line made of at most eight pieces, ended with a line feed
-    // and handed over whole.
-    void (*WriteScreenLine)(std::initializer_list<std::string_view> pieces);
+    // One screen line, ended with the host's line end and handed over whole.
+    void (*WriteScreenLine)(const ScreenLine& line);
     void (*Pause)(std::uint32_t milliseconds);
     // One line of an answer on standard output, with the host's line end.
     void (*WriteOutputLine)(std::string_view text);
@@ -141,46 +146,7 @@ struct Services {
 // The command line, from what main was given (or, on Windows, the system's
 // own wide command line, which main's words may have lost characters of).
 [[nodiscard]] Arguments CommandLine(int count, char** words);
-
-void StartProcess();
-void ClearScreen();
-void WriteScreenLine(std::initializer_list<std::string_view> pieces);
-void Pause(std::uint32_t milliseconds);
-void WriteOutputLine(std::string_view text);
-[[nodiscard]] SystemDate LocalToday();
-// The locale's upper case for 128..165, or none under C or POSIX.
-[[nodiscard]] CaseMapRoutine CountryCaseMap();
-[[noreturn]] void EndProcess(int status);
-[[noreturn]] void RuntimeError(std::uint16_t number, std::uint32_t location);
-
-#if MOXTRU_FAULT_SEAM && defined(_WIN32)
-// Test-only: every system call on a file goes through this table, so a test
-// can make any one of them fail. Absent from the shipped program.
-struct SystemCalls {
-    FileHandle (*Create)(const wchar_t* name, unsigned long access, unsigned long share,
-                         unsigned long disposition);
-    int (*Read)(FileHandle handle, void* into, unsigned long count, unsigned long* got);
-    int (*Write)(FileHandle handle, const void* from, unsigned long count, unsigned long* put);
-    int (*Close)(FileHandle handle);
-    int (*Truncate)(FileHandle handle);
-    int (*Delete)(const wchar_t* name);
-    int (*Move)(const wchar_t* from, const wchar_t* to);
-};
-[[nodiscard]] const SystemCalls& RealSystemCalls();
-void UseSystemCalls(const SystemCalls& calls);
-#elif MOXTRU_FAULT_SEAM
-// Test-only: every system call on a file goes through this table, so a test
-// can make any one of them fail. Absent from the shipped program.
-struct SystemCalls {
-    int (*Open)(const char* name, int flags, unsigned mode);
-    long (*Read)(int handle, void* into, std::size_t count);
-    long (*Write)(int handle, const void* from, std::size_t count);
-    int (*Close)(int handle);
-    int (*Ftruncate)(int handle, long length);
-    int (*Unlink)(const char* name);
-};
-[[nodiscard]] const SystemCalls& RealSystemCalls();
-void UseSystemCalls(const SystemCalls& calls);
-#endif
+// The last line of --help: where this system's copy of the manual is.
+extern const std::string_view HelpPointer;
 
 } // namespace host

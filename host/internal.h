@@ -1,5 +1,5 @@
-// What the host's shared files and each system's files give each other;
-// nothing above the host sees it.
+// What the host's shared files and each system's files give each other, and
+// what the host's own tests call; nothing above the host sees it.
 #pragma once
 
 #include "host/host.h"
@@ -10,10 +10,38 @@
 
 namespace host {
 
+// ---- The real services, gathered by SystemServices -------------------------
+
+void StartProcess();
+void ClearScreen();
+void WriteScreenLine(const ScreenLine& line);
+void Pause(std::uint32_t milliseconds);
+void WriteOutputLine(std::string_view text);
+[[nodiscard]] SystemDate LocalToday();
+// The locale's upper case for 128..165, or none where the host offers none.
+[[nodiscard]] CaseMapRoutine CountryCaseMap();
+[[noreturn]] void EndProcess(int status);
+[[noreturn]] void RuntimeError(std::uint16_t number, std::uint32_t location);
+
+// ---- Error numbers ---------------------------------------------------------
+
+// What was being done when the system's error was set; the same error means
+// different things when opening, creating or writing.
+enum class FileAction : std::uint8_t { Open, Create, Read, Write, Close };
+
+// The system's error code (errno, or GetLastError on Windows) into the
+// error number; name is the file's name, needed on POSIX to tell a missing
+// file (2) from a missing directory (3).
+[[nodiscard]] std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name);
+
+// ---- Text files ------------------------------------------------------------
+
 // Hands the bytes a text file holds to the system; 0 or the error number.
 [[nodiscard]] std::uint16_t HandOver(TextFile& file);
 // Gives an open file back to the system; 0 or the error number.
 [[nodiscard]] std::uint16_t ReleaseHandle(FileHandle handle);
+
+// ---- Shared pieces -----------------------------------------------------------
 
 // The run-time error report's line, with the host's line end; its length.
 [[nodiscard]] std::size_t RuntimeErrorLine(char (&line)[48], std::uint16_t number,

@@ -1,5 +1,5 @@
 #include "host/dos/dos.h"
-#include "host/host.h"
+#include "host/internal.h"
 
 namespace host {
 

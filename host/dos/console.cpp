@@ -4,7 +4,7 @@
 // output carries only the answers to --help and --version and the run-time
 // error report, so redirecting it captures them alone.
 #include "host/dos/dos.h"
-#include "host/host.h"
+#include "host/internal.h"
 
 namespace host {
 namespace {
@@ -74,8 +74,18 @@ void PutGlyph(Screen& screen, char ch) {
     if (++screen.Column == screen.Columns) NextRow(screen);
 }
 
-void WriteAll(std::uint16_t handle, std::string_view text) {
-    dos::WriteHandle(handle, text.data(), static_cast<std::uint16_t>(text.size()));
+// 0, or the error number of a write that failed or stored less. Nothing is
+// handed over when there is nothing: a write of no bytes cuts a file short.
+std::uint16_t WriteAll(std::uint16_t handle, std::string_view text) {
+    if (text.empty()) return 0;
+    dos::Registers call;
+    call.AX = 0x4000;
+    call.BX = handle;
+    call.CX = static_cast<std::uint16_t>(text.size());
+    call.DX = dos::Offset(text.data());
+    DosInterrupt21(call);
+    if (dos::Failed(call)) return ErrorNumberFor(call.AX, FileAction::Write, "");
+    return call.AX < text.size() ? DiskFull : 0;
 }
 
 } // namespace
@@ -88,18 +98,19 @@ void ClearScreen() {
     MoveCursor(screen);
 }
 
-void WriteScreenLine(std::initializer_list<std::string_view> pieces) {
+void WriteScreenLine(const ScreenLine& line) {
     Screen screen = CurrentScreen();
-    for (const std::string_view piece : pieces)
+    for (const std::string_view piece : line.Pieces())
         for (const char ch : piece) PutGlyph(screen, ch);
     NextRow(screen);
     MoveCursor(screen);
 }
 
 void WriteOutputLine(std::string_view text) {
-    WriteAll(1, text);
-    WriteAll(1, "\r\n");
+    if (WriteAll(1, text) == 0) WriteAll(1, "\r\n");
 }
+
+const std::string_view HelpPointer = "See MANUAL.TXT.";
 
 void Pause(std::uint32_t milliseconds) {
     // The BIOS clock ticks 1,193,180 / 65,536 times a second; its count goes

@@ -2,28 +2,34 @@
 // address of the country's upper-case routine; the near routine the case
 // folding calls reaches it through CallCountryCaseMap.
 #include "host/dos/dos.h"
-#include "host/host.h"
+#include "host/internal.h"
 
 namespace host {
 namespace {
 
-std::uint8_t CountryUpper(std::uint8_t ch) {
+// Whether DOS names a routine for the current country; its address is kept
+// for CallCountryCaseMap.
+bool OffersCountryMap() {
+    std::uint8_t information[34] = {};
+    dos::Registers call;
+    call.AX = 0x3800; // the current country
+    call.DX = dos::Offset(information);
+    DosInterrupt21(call);
+    if (dos::Failed(call)) return false;
+    CountryCaseMapAddress[0] = static_cast<std::uint16_t>(information[18] | information[19] << 8);
+    CountryCaseMapAddress[1] = static_cast<std::uint16_t>(information[20] | information[21] << 8);
+    return CountryCaseMapAddress[0] != 0 || CountryCaseMapAddress[1] != 0;
+}
+
+// The routine's answer for ch, taken as it comes.
+std::uint8_t SystemUpperCase(std::uint8_t ch) {
     return CallCountryCaseMap(ch);
 }
 
 } // namespace
 
 CaseMapRoutine CountryCaseMap() {
-    std::uint8_t information[34] = {};
-    dos::Registers call;
-    call.AX = 0x3800; // the current country
-    call.DX = dos::Offset(information);
-    DosInterrupt21(call);
-    if (dos::Failed(call)) return nullptr;
-    CountryCaseMapAddress[0] = static_cast<std::uint16_t>(information[18] | information[19] << 8);
-    CountryCaseMapAddress[1] = static_cast<std::uint16_t>(information[20] | information[21] << 8);
-    if (CountryCaseMapAddress[0] == 0 && CountryCaseMapAddress[1] == 0) return nullptr;
-    return CountryUpper;
+    return OffersCountryMap() ? SystemUpperCase : nullptr;
 }
 
 } // namespace host

@@ -1,7 +1,6 @@
 // What the DOS host's files, its tests and the project's other DOS programs
-// share: the interrupt calls, the file services of int 21h in one table the
-// files always call through (a test may put its own in its place), and the
-// pieces of the host that its tests check on their own.
+// share: the interrupt calls, and the pieces of the host that its tests
+// check on their own. The file services are in host/dos/system_calls.h.
 #pragma once
 
 #include "host/host.h"
@@ -53,43 +52,6 @@ namespace host::dos {
 // Writes count bytes to a handle, for the start-up's and abort's messages.
 void WriteHandle(std::uint16_t handle, const char* bytes, std::uint16_t count);
 [[noreturn]] void EndWithStatus(std::uint8_t status);
-
-// ---- The file services of int 21h ------------------------------------------
-
-// Carry set: Error is DOS's code (AX) and Value 0; else Error 0 and Value AX.
-struct Outcome {
-    std::uint16_t Error = 0;
-    std::uint16_t Value = 0;
-};
-
-// The canonical name DOS gives a name: drive, root, every directory.
-using CanonicalName = char[128];
-
-struct FileServices {
-    Outcome (*Create)(const char* name);                  // 3Ch, normal attributes
-    Outcome (*Open)(const char* name, std::uint8_t mode); // 3Dh
-    Outcome (*Close)(std::uint16_t handle);               // 3Eh
-    Outcome (*Read)(std::uint16_t handle, void* into, std::uint16_t count);        // 3Fh
-    Outcome (*Write)(std::uint16_t handle, const void* from, std::uint16_t count); // 40h
-    Outcome (*SeekToEnd)(std::uint16_t handle);                                    // 4202h
-    Outcome (*Attributes)(const char* name);                    // 4300h: the attributes in Value
-    Outcome (*DeviceInformation)(std::uint16_t handle);         // 4400h: the word in Value
-    Outcome (*TrueName)(const char* name, CanonicalName& into); // 60h
-    std::uint16_t (*ExtendedError)();                           // 59h: its code
-};
-
-inline constexpr std::uint8_t OpenReading = 0;
-inline constexpr std::uint8_t OpenWriting = 1;
-inline constexpr std::uint16_t DirectoryAttribute = 0x10;
-inline constexpr std::uint16_t CharacterDevice = 0x80;
-// DOS's codes the error numbers make something of.
-inline constexpr std::uint16_t InvalidHandle = 6;
-inline constexpr std::uint16_t FirstDeviceError = 19; // write-protected
-inline constexpr std::uint16_t LastDeviceError = 31;  // general failure
-inline constexpr std::uint16_t FailedOnCriticalError = 83;
-
-[[nodiscard]] const FileServices& SystemFileServices();
-void UseFileServices(const FileServices& services);
 
 // ---- Parts of the host its tests reach ---------------------------------------
 

@@ -2,7 +2,7 @@
 // error codes are the error numbers themselves. Every service is called
 // through one table, which a test may replace.
 #include "host/dos/dos.h"
-#include "host/host.h"
+#include "host/dos/system_calls.h"
 #include "host/internal.h"
 
 namespace host {
@@ -51,6 +51,8 @@ Outcome DeviceInformation(std::uint16_t handle) {
     return {0, call.DX};
 }
 
+// DOS writes the canonical name into the buffer it is given at DS:DI.
+// cppcheck-suppress constParameterCallback
 Outcome TrueName(const char* name, CanonicalName& into) {
     Registers call;
     call.AX = 0x6000;
@@ -66,7 +68,7 @@ std::uint16_t ExtendedError() {
     return call.AX;
 }
 
-constexpr FileServices Real = {
+constexpr SystemCalls Real = {
     [](const char* name) { return WithName(0x3C00, name); },
     [](const char* name, std::uint8_t mode) {
         return WithName(static_cast<std::uint16_t>(0x3D00 | mode), name);
@@ -84,19 +86,18 @@ constexpr FileServices Real = {
     TrueName,
     ExtendedError,
 };
-FileServices Calls = Real;
+SystemCalls Calls = Real;
 
 } // namespace
-
-const FileServices& SystemFileServices() {
-    return Real;
-}
-
-void UseFileServices(const FileServices& services) {
-    Calls = services;
-}
-
 } // namespace dos
+
+const SystemCalls& RealSystemCalls() {
+    return dos::Real;
+}
+
+void UseSystemCalls(const SystemCalls& calls) {
+    dos::Calls = calls;
+}
 
 namespace {
 

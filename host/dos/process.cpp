@@ -1,7 +1,6 @@
 // The command line from the program segment prefix, and the ends of the
 // process.
 #include "host/dos/dos.h"
-#include "host/host.h"
 #include "host/internal.h"
 
 // The prefix's command tail (host/dos/com.ld places them at 80h and 81h).
@@ -47,9 +46,6 @@ Arguments ProgramCommandLine() {
 }
 
 } // namespace dos
-
-const std::string_view HelpPointer = "See MANUAL.TXT.";
-const char ErrorNotePath[] = "\\MOXTRU.Err";
 
 Arguments CommandLine(int, char**) {
     return dos::ProgramCommandLine();

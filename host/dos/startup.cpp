@@ -3,7 +3,7 @@
 // drive gives its error number instead of DOS's "Abort, Retry, Fail?".
 // DOS puts the caller's handler back when the process ends.
 #include "host/dos/dos.h"
-#include "host/host.h"
+#include "host/internal.h"
 
 namespace host {
 

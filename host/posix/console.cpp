@@ -1,6 +1,6 @@
 // The operator's screen is standard error: lines end with a line feed and
 // the terminal supplies the carriage return.
-#include "host/host.h"
+#include "host/internal.h"
 
 #include <cerrno>
 #include <ctime>
@@ -44,16 +44,13 @@ void ClearScreen() {
     if (ScreenIsTerminal()) WriteAll("\x1b[H\x1b[2J");
 }
 
-void WriteScreenLine(std::initializer_list<std::string_view> pieces) {
+void WriteScreenLine(const ScreenLine& line) {
     // The whole line in one write, so that runs sharing one screen log do
     // not break into each other's lines.
-    constexpr std::size_t MostPieces = 8;
-    iovec parts[MostPieces + 1];
+    iovec parts[ScreenLine::MostPieces + 1];
     int count = 0;
-    for (const std::string_view piece : pieces) {
-        if (count == MostPieces) break;
+    for (const std::string_view piece : line.Pieces())
         parts[count++] = {const_cast<char*>(piece.data()), piece.size()};
-    }
     parts[count++] = {const_cast<char*>("\n"), 1};
     WriteAll(ScreenHandle, parts, count);
 }
@@ -62,6 +59,8 @@ void WriteOutputLine(std::string_view text) {
     iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>("\n"), 1}};
     WriteAll(STDOUT_FILENO, parts, 2);
 }
+
+const std::string_view HelpPointer = "See moxtru(1).";
 
 void Pause(std::uint32_t milliseconds) {
     // With no screen there is no banner to hold.

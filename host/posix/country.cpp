@@ -1,7 +1,6 @@
 // The country case map: the locale's upper case of the accented letters
 // 128..165, found through their Unicode values and brought back into code
 // page 437.
-#include "host/host.h"
 #include "host/internal.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // Text files over POSIX descriptors, with the error numbers of the DOS file
 // services that the run-time error report prints.
-#include "host/host.h"
 #include "host/internal.h"
+#include "host/posix/system_calls.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,9 +12,8 @@
 namespace host {
 namespace {
 
-// ---- The system calls, through the test seam when it is compiled in -------
+// ---- The system calls, through the one table a test may replace ----------
 
-#if MOXTRU_FAULT_SEAM
 const SystemCalls Real = {
     [](const char* name, int flags, unsigned mode) { return ::open(name, flags, mode); },
     [](int handle, void* into, std::size_t count) -> long { return ::read(handle, into, count); },
@@ -26,45 +25,6 @@ const SystemCalls Real = {
     [](const char* name) { return ::unlink(name); },
 };
 SystemCalls Calls = Real;
-
-int SysOpen(const char* name, int flags, unsigned mode) {
-    return Calls.Open(name, flags, mode);
-}
-long SysRead(int handle, void* into, std::size_t count) {
-    return Calls.Read(handle, into, count);
-}
-long SysWrite(int handle, const void* from, std::size_t count) {
-    return Calls.Write(handle, from, count);
-}
-int SysClose(int handle) {
-    return Calls.Close(handle);
-}
-int SysFtruncate(int handle, long length) {
-    return Calls.Ftruncate(handle, length);
-}
-int SysUnlink(const char* name) {
-    return Calls.Unlink(name);
-}
-#else
-int SysOpen(const char* name, int flags, unsigned mode) {
-    return ::open(name, flags, mode);
-}
-long SysRead(int handle, void* into, std::size_t count) {
-    return ::read(handle, into, count);
-}
-long SysWrite(int handle, const void* from, std::size_t count) {
-    return ::write(handle, from, count);
-}
-int SysClose(int handle) {
-    return ::close(handle);
-}
-int SysFtruncate(int handle, long length) {
-    return ::ftruncate(handle, length);
-}
-int SysUnlink(const char* name) {
-    return ::unlink(name);
-}
-#endif
 
 constexpr int CommonFlags = O_CLOEXEC | O_NOCTTY;
 
@@ -95,26 +55,29 @@ std::uint16_t Adopt(TextFile& file, int handle, bool writing, const struct stat&
     return 0;
 }
 
+// Lets a handle go after a failure; the number of the error that caused it.
+std::uint16_t Abandon(int handle, int error, FileAction action, const char* name) {
+    Calls.Close(handle);
+    return ErrorNumberFor(error, action, name);
+}
+
+// The status of a file just opened, or the handle let go and the error's number.
+std::uint16_t StatusOf(int handle, struct stat& status, FileAction action, const char* name) {
+    return ::fstat(handle, &status) == 0 ? 0 : Abandon(handle, errno, action, name);
+}
+
 } // namespace
 
-// Hands the held text to the system; a short count means a full disk.
+// Hands the held text to the system in one write; a short count means a full disk.
 std::uint16_t HandOver(TextFile& file) {
-    std::size_t done = 0;
-    while (done < file.Held) {
-        const long written = SysWrite(file.Handle, file.Buffer + done, file.Held - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) {
-            file.Held = 0;
-            return ErrorNumberFor(errno, FileAction::Write, "");
-        }
-        if (static_cast<std::size_t>(written) < file.Held - done) {
-            file.Held = 0;
-            return DiskFull;
-        }
-        done += static_cast<std::size_t>(written);
-    }
+    const std::size_t held = file.Held;
     file.Held = 0;
-    return 0;
+    if (held == 0) return 0;
+    long written = 0;
+    do written = Calls.Write(file.Handle, file.Buffer, held);
+    while (written < 0 && errno == EINTR);
+    if (written < 0) return ErrorNumberFor(errno, FileAction::Write, "");
+    return static_cast<std::size_t>(written) < held ? DiskFull : 0;
 }
 
 std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name) {
@@ -158,66 +121,51 @@ std::string_view FileText(std::string_view argument) {
 }
 
 std::uint16_t OpenForReading(TextFile& file, const char* name) {
-    const int handle = SysOpen(name, O_RDONLY | CommonFlags, 0);
+    const int handle = Calls.Open(name, O_RDONLY | CommonFlags, 0);
     if (handle < 0) return ErrorNumberFor(errno, FileAction::Open, name);
     struct stat status {};
-    if (::fstat(handle, &status) != 0 || S_ISDIR(status.st_mode)) {
-        const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
-        SysClose(handle);
-        return ErrorNumberFor(error, FileAction::Open, name);
-    }
+    if (const std::uint16_t error = StatusOf(handle, status, FileAction::Open, name)) return error;
+    if (S_ISDIR(status.st_mode)) return Abandon(handle, EISDIR, FileAction::Open, name);
     return Adopt(file, handle, false, status);
 }
 
 std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldOpen) {
     // Opened without truncation first, so that a name for a file this
     // process holds open is refused before a byte of it is lost.
-    const int handle = SysOpen(name, O_WRONLY | O_CREAT | CommonFlags, 0666);
+    const int handle = Calls.Open(name, O_WRONLY | O_CREAT | CommonFlags, 0666);
     if (handle < 0) return ErrorNumberFor(errno, FileAction::Create, name);
     struct stat status {};
-    if (::fstat(handle, &status) != 0) {
-        const int error = errno;
-        SysClose(handle);
-        return ErrorNumberFor(error, FileAction::Create, name);
-    }
+    if (const std::uint16_t error = StatusOf(handle, status, FileAction::Create, name))
+        return error;
     if (IsOpen(heldOpen) && status.st_dev == heldOpen.Device && status.st_ino == heldOpen.Inode) {
-        SysClose(handle);
+        Calls.Close(handle);
         return AccessDenied;
     }
-    if (S_ISREG(status.st_mode) && SysFtruncate(handle, 0) != 0) {
-        const int error = errno;
-        SysClose(handle);
-        return ErrorNumberFor(error, FileAction::Create, name);
-    }
+    if (S_ISREG(status.st_mode) && Calls.Truncate(handle, 0) != 0)
+        return Abandon(handle, errno, FileAction::Create, name);
     return Adopt(file, handle, true, status);
 }
 
 std::uint16_t ReplaceText(TextFile& file, const char* name) {
     struct stat status {};
     if (::lstat(name, &status) == 0 && S_ISDIR(status.st_mode)) return AccessDenied;
-    if (SysUnlink(name) != 0 && errno != ENOENT)
+    if (Calls.Delete(name) != 0 && errno != ENOENT)
         return ErrorNumberFor(errno, FileAction::Create, name);
     // Exclusive and not through a link: a name planted between the removal
     // and here fails the creation instead of being written through.
-    const int handle = SysOpen(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags, 0666);
+    const int handle =
+        Calls.Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags, 0666);
     if (handle < 0) return ErrorNumberFor(errno, FileAction::Create, name);
-    if (::fstat(handle, &status) != 0) {
-        const int error = errno;
-        SysClose(handle);
-        return ErrorNumberFor(error, FileAction::Create, name);
-    }
+    if (const std::uint16_t error = StatusOf(handle, status, FileAction::Create, name))
+        return error;
     return Adopt(file, handle, true, status);
 }
 
 std::uint16_t OpenForAppending(TextFile& file, const char* name) {
-    const int handle = SysOpen(name, O_WRONLY | O_APPEND | CommonFlags, 0);
+    const int handle = Calls.Open(name, O_WRONLY | O_APPEND | CommonFlags, 0);
     if (handle < 0) return ErrorNumberFor(errno, FileAction::Open, name);
     struct stat status {};
-    if (::fstat(handle, &status) != 0) {
-        const int error = errno;
-        SysClose(handle);
-        return ErrorNumberFor(error, FileAction::Open, name);
-    }
+    if (const std::uint16_t error = StatusOf(handle, status, FileAction::Open, name)) return error;
     return Adopt(file, handle, true, status);
 }
 
@@ -226,7 +174,7 @@ std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity
     count = 0;
     if (!IsOpen(file)) return FileNotOpen;
     for (;;) {
-        const long got = SysRead(file.Handle, into, capacity);
+        const long got = Calls.Read(file.Handle, into, capacity);
         if (got >= 0) {
             count = static_cast<std::size_t>(got);
             return 0;
@@ -236,18 +184,16 @@ std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity
 }
 
 std::uint16_t ReleaseHandle(FileHandle handle) {
-    if (SysClose(handle) != 0 && errno != EINTR)
+    if (Calls.Close(handle) != 0 && errno != EINTR)
         return ErrorNumberFor(errno, FileAction::Close, "");
     return 0;
 }
 
-#if MOXTRU_FAULT_SEAM
 const SystemCalls& RealSystemCalls() {
     return Real;
 }
 void UseSystemCalls(const SystemCalls& calls) {
     Calls = calls;
 }
-#endif
 
 } // namespace host

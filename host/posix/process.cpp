@@ -1,13 +1,9 @@
-#include "host/host.h"
 #include "host/internal.h"
 
 #include <cstdlib>
 #include <unistd.h>
 
 namespace host {
-
-const std::string_view HelpPointer = "See moxtru(1).";
-const char ErrorNotePath[] = "MOXTRU.Err";
 
 void EndProcess(int status) {
     std::exit(status);

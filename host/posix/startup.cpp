@@ -1,7 +1,7 @@
 // What the process sets up before it opens anything: standard streams that
 // are there, signals that do not kill a run over a failed write, and the
 // time zone, read while a descriptor for its file is still to be had.
-#include "host/host.h"
+#include "host/internal.h"
 
 #include <cerrno>
 #include <csignal>

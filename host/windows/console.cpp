@@ -2,7 +2,7 @@
 // go out as UTF-16, so names show as typed, and the screen is cleared and
 // the banner held; redirected, lines are bytes of the OEM code page. Every
 // line ends in CR LF and is handed over in one write.
-#include "host/host.h"
+#include "host/internal.h"
 #include "host/windows/text.h"
 
 #include <windows.h>
@@ -24,9 +24,9 @@ wchar_t WideLine[2 * WideCapacity];
 char ByteLine[6 * WideCapacity];
 
 // The pieces as one UTF-16 line ended by CR LF; its length.
-std::size_t WideFrom(std::initializer_list<std::string_view> pieces) {
+std::size_t WideFrom(const ScreenLine& pieces) {
     std::size_t length = 0;
-    for (const std::string_view piece : pieces) {
+    for (const std::string_view piece : pieces.Pieces()) {
         std::size_t made = 0;
         if (!ToWide(piece, WideLine + length, sizeof WideLine / sizeof *WideLine - length - 2,
                     made))
@@ -58,9 +58,9 @@ void ClearScreen() {
     ::SetConsoleCursorPosition(screen, COORD{0, 0});
 }
 
-void WriteScreenLine(std::initializer_list<std::string_view> pieces) {
+void WriteScreenLine(const ScreenLine& line) {
     const HANDLE screen = Screen();
-    const std::size_t length = WideFrom(pieces);
+    const std::size_t length = WideFrom(line);
     if (IsConsole(screen)) {
         DWORD written = 0;
         ::WriteConsoleW(screen, WideLine, static_cast<DWORD>(length), &written, nullptr);
@@ -74,6 +74,8 @@ void WriteOutputLine(std::string_view text) {
     WriteBytes(::GetStdHandle(STD_OUTPUT_HANDLE), ByteLine,
                ToOem(WideLine, length, ByteLine, sizeof ByteLine));
 }
+
+const std::string_view HelpPointer = "See moxtru(1).";
 
 void Pause(std::uint32_t milliseconds) {
     // With no console there is no banner to hold.

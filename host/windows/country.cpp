@@ -1,6 +1,5 @@
 // The country case map: the user's locale's upper case of the accented
 // letters 128..165, through their Unicode values, back into code page 437.
-#include "host/host.h"
 #include "host/internal.h"
 
 #include <windows.h>

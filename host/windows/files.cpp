@@ -1,7 +1,7 @@
 // Text files over Windows handles, binary throughout, with the error
 // numbers of the DOS file services that the run-time error report prints.
-#include "host/host.h"
 #include "host/internal.h"
+#include "host/windows/system_calls.h"
 #include "host/windows/text.h"
 
 #include <windows.h>
@@ -9,10 +9,10 @@
 namespace host {
 namespace {
 
-// ---- The system calls, through the test seam when it is compiled in -------
+// ---- The system calls, through the one table a test may replace ----------
 
-HANDLE RealCreate(const wchar_t* name, unsigned long access, unsigned long share,
-                  unsigned long disposition) {
+HANDLE RealOpen(const wchar_t* name, unsigned long access, unsigned long share,
+                unsigned long disposition) {
     // A link or reparse point under a name created anew is never followed.
     const DWORD flags =
         FILE_ATTRIBUTE_NORMAL | (disposition == CREATE_NEW ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
@@ -38,17 +38,12 @@ int RealMove(const wchar_t* from, const wchar_t* to) {
     return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING);
 }
 
-#if MOXTRU_FAULT_SEAM
-const SystemCalls Real = {RealCreate,   RealRead,   RealWrite, RealClose,
+const SystemCalls Real = {RealOpen,     RealRead,   RealWrite, RealClose,
                           RealTruncate, RealDelete, RealMove};
 SystemCalls Calls = Real;
-#define MOXTRU_CALL(name) Calls.name
-#else
-#define MOXTRU_CALL(name) Real##name
-#endif
 
-HANDLE SysCreate(const wchar_t* name, DWORD access, DWORD share, DWORD disposition) {
-    const HANDLE handle = MOXTRU_CALL(Create)(name, access, share, disposition);
+HANDLE OpenHandle(const wchar_t* name, DWORD access, DWORD share, DWORD disposition) {
+    const HANDLE handle = Calls.Open(name, access, share, disposition);
     return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
@@ -106,7 +101,7 @@ std::uint16_t Failure(FileAction action) {
 std::uint16_t Open(TextFile& file, const char* name, DWORD access, DWORD disposition,
                    FileAction action) {
     if (!Widen(name)) return PathNotFound;
-    const HANDLE handle = SysCreate(WideName, access, ShareAll, disposition);
+    const HANDLE handle = OpenHandle(WideName, access, ShareAll, disposition);
     if (handle == nullptr) return Failure(action);
     return Adopt(file, handle, access != GENERIC_READ);
 }
@@ -167,12 +162,12 @@ std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldO
     const bool identified = opened.Inode != 0 || opened.Device != 0;
     if (IsOpen(heldOpen) && identified && opened.Device == heldOpen.Device &&
         opened.Inode == heldOpen.Inode) {
-        MOXTRU_CALL(Close)(opened.Handle);
+        Calls.Close(opened.Handle);
         return AccessDenied;
     }
-    if (::GetFileType(opened.Handle) == FILE_TYPE_DISK && !MOXTRU_CALL(Truncate)(opened.Handle)) {
+    if (::GetFileType(opened.Handle) == FILE_TYPE_DISK && !Calls.Truncate(opened.Handle)) {
         const std::uint16_t number = Failure(FileAction::Create);
-        MOXTRU_CALL(Close)(opened.Handle);
+        Calls.Close(opened.Handle);
         return number;
     }
     file = opened;
@@ -189,12 +184,12 @@ std::uint16_t ReplaceText(TextFile& file, const char* name) {
     const int made = ::_snwprintf(fresh, sizeof fresh / sizeof *fresh, L"%ls.%lu", WideName,
                                   ::GetCurrentProcessId());
     if (made < 0) return PathNotFound;
-    const HANDLE handle = SysCreate(fresh, GENERIC_WRITE, ShareAll, CREATE_NEW);
+    const HANDLE handle = OpenHandle(fresh, GENERIC_WRITE, ShareAll, CREATE_NEW);
     if (handle == nullptr) return Failure(FileAction::Create);
-    if (!MOXTRU_CALL(Move)(fresh, WideName)) {
+    if (!Calls.Move(fresh, WideName)) {
         const std::uint16_t number = Failure(FileAction::Create);
-        MOXTRU_CALL(Close)(handle);
-        MOXTRU_CALL(Delete)(fresh);
+        Calls.Close(handle);
+        Calls.Delete(fresh);
         return number;
     }
     return Adopt(file, handle, true);
@@ -210,7 +205,7 @@ std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity
     if (!IsOpen(file)) return FileNotOpen;
     const auto asked = static_cast<DWORD>(capacity < 0x4000'0000 ? capacity : 0x4000'0000);
     DWORD got = 0;
-    if (!MOXTRU_CALL(Read)(file.Handle, into, asked, &got)) {
+    if (!Calls.Read(file.Handle, into, asked, &got)) {
         // A pipe whose writer has gone is at its end.
         if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
         return Failure(FileAction::Read);
@@ -224,22 +219,19 @@ std::uint16_t HandOver(TextFile& file) {
     file.Held = 0;
     if (held == 0) return 0;
     DWORD written = 0;
-    if (!MOXTRU_CALL(Write)(file.Handle, file.Buffer, held, &written))
-        return Failure(FileAction::Write);
+    if (!Calls.Write(file.Handle, file.Buffer, held, &written)) return Failure(FileAction::Write);
     return written < held ? DiskFull : 0;
 }
 
 std::uint16_t ReleaseHandle(FileHandle handle) {
-    return MOXTRU_CALL(Close)(handle) ? 0 : Failure(FileAction::Close);
+    return Calls.Close(handle) ? 0 : Failure(FileAction::Close);
 }
 
-#if MOXTRU_FAULT_SEAM
 const SystemCalls& RealSystemCalls() {
     return Real;
 }
 void UseSystemCalls(const SystemCalls& calls) {
     Calls = calls;
 }
-#endif
 
 } // namespace host

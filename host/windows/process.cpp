@@ -1,5 +1,4 @@
 // Start-up, the command line, and the ends of the process.
-#include "host/host.h"
 #include "host/internal.h"
 #include "host/windows/text.h"
 
@@ -10,10 +9,6 @@ extern "C" int __wgetmainargs(int* count, wchar_t*** words, wchar_t*** environme
                               int* startInfo);
 
 namespace host {
-
-const std::string_view HelpPointer = "See moxtru(1).";
-const char ErrorNotePath[] = "MOXTRU.Err";
-
 namespace {
 
 // The words as UTF-8; the command line holds at most 32767 characters.

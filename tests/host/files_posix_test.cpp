@@ -1,4 +1,4 @@
-#include "host/host.h"
+#include "host/internal.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>

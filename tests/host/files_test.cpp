@@ -77,4 +77,18 @@ TEST(TextFiles, AShortWriteIsAFullDiskAndKeepsWhatWasTaken) {
     EXPECT_EQ(box.Read("report"), std::string(64, 'b'));
 }
 
+TEST(FaultSeam, TheRealCallsAreBackWhenTheRunThrows) {
+    const Sandbox box;
+    Injection faults{.FailAt = 1, .Onward = true, .Number = 162};
+    struct Ended {};
+    EXPECT_THROW(testing_support::WithFaults(faults, [] { throw Ended{}; }), Ended);
+    host::TextFile file;
+    ASSERT_EQ(host::CreateText(file, box.PathOf("after").c_str(), host::TextFile{}), 0);
+    host::WriteText(file, "written for real");
+    EXPECT_EQ(host::EndLine(file), 0);
+    EXPECT_EQ(host::CloseText(file), 0);
+    EXPECT_EQ(faults.Seen, 0);
+    EXPECT_EQ(box.Read("after"), "written for real\r\n");
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 // The Windows host's files: the error table, and each number met for real
 // on the system (here, under Wine).
-#include "host/host.h"
+#include "host/internal.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>

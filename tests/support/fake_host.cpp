@@ -9,8 +9,8 @@ void Start() {}
 void Clear() {
     FakeHost::Screen += "<clear>";
 }
-void Line(std::initializer_list<std::string_view> pieces) {
-    for (const std::string_view piece : pieces) FakeHost::Screen += piece;
+void Line(const host::ScreenLine& line) {
+    for (const std::string_view piece : line.Pieces()) FakeHost::Screen += piece;
     FakeHost::Screen += '\n';
 }
 void Answer(std::string_view text) {

@@ -1,5 +1,6 @@
-// Host services for in-process tests: the screen is a string, today is
-// whatever the test says, and ending the run throws instead of exiting.
+// Host services for in-process tests, fuzz targets and micro-benchmarks: the
+// screen is a string, today is whatever the caller says, and ending the run
+// throws instead of exiting.
 #pragma once
 
 #include "driver/driver.h"

@@ -37,11 +37,17 @@ struct Injection {
     }
 };
 
-// Runs the run with every file operation going through the injection.
+// Runs the run with every file operation going through the injection; the
+// real system calls are back when it returns, or throws.
 void WithFaults(Injection& faults, const std::function<void()>& run);
 // What the process's end does to a file still open: it is released.
 void Release(host::FileHandle handle);
 // The number a chosen failure shows as, when creating or otherwise.
 [[nodiscard]] std::uint16_t NumberShown(bool creating, std::uint16_t chosen);
+
+// Each system's part: its host's calls replaced by ones that count and fail
+// as faults says, and the real ones put back.
+void UseFaultyCalls(Injection& faults);
+void UseRealCalls();
 
 } // namespace testing_support

@@ -1,8 +1,9 @@
 #include "tests/support/fault_seam.h"
 
+#include "host/posix/system_calls.h"
+
 #include <cerrno>
 #include <map>
-#include <unistd.h>
 
 namespace testing_support {
 namespace {
@@ -70,27 +71,25 @@ int FaultyTruncate(int handle, long length) {
         errno = ErrnoFor();
         return -1;
     }
-    return Real().Ftruncate(handle, length);
+    return Real().Truncate(handle, length);
 }
-int FaultyUnlink(const char* name) {
-    return Real().Unlink(name); // the missing-log path is not part of these runs
+int FaultyDelete(const char* name) {
+    return Real().Delete(name); // the missing-log path is not part of these runs
 }
 
 const host::SystemCalls Faulty = {FaultyOpen,  FaultyRead,     FaultyWrite,
-                                  FaultyClose, FaultyTruncate, FaultyUnlink};
+                                  FaultyClose, FaultyTruncate, FaultyDelete};
 
 } // namespace
 
-void WithFaults(Injection& faults, const std::function<void()>& run) {
+void UseFaultyCalls(Injection& faults) {
     Faults = &faults;
     OnReport.clear();
     host::UseSystemCalls(Faulty);
-    run();
-    host::UseSystemCalls(Real());
 }
 
-void Release(host::FileHandle handle) {
-    if (handle != host::NoHandle) ::close(handle);
+void UseRealCalls() {
+    host::UseSystemCalls(Real());
 }
 
 std::uint16_t NumberShown(bool creating, std::uint16_t chosen) {

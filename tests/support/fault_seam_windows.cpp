@@ -1,5 +1,7 @@
 #include "tests/support/fault_seam.h"
 
+#include "host/windows/system_calls.h"
+
 #include <windows.h>
 
 #include <map>
@@ -30,15 +32,15 @@ const host::SystemCalls& Real() {
     return host::RealSystemCalls();
 }
 
-host::FileHandle FaultyCreate(const wchar_t* name, unsigned long access, unsigned long share,
-                              unsigned long disposition) {
+host::FileHandle FaultyOpen(const wchar_t* name, unsigned long access, unsigned long share,
+                            unsigned long disposition) {
     const bool report = ReportName == name;
     Faults->Trace.push_back({Kind::Open, report});
     if (Faults->Fails(Kind::Open)) {
         SetChosenError();
         return INVALID_HANDLE_VALUE;
     }
-    const host::FileHandle handle = Real().Create(name, access, share, disposition);
+    const host::FileHandle handle = Real().Open(name, access, share, disposition);
     OnReport[handle] = report;
     return handle;
 }
@@ -86,7 +88,7 @@ int FaultyMove(const wchar_t* from, const wchar_t* to) {
     return Real().Move(from, to);
 }
 
-const host::SystemCalls Faulty = {FaultyCreate,   FaultyRead,   FaultyWrite, FaultyClose,
+const host::SystemCalls Faulty = {FaultyOpen,     FaultyRead,   FaultyWrite, FaultyClose,
                                   FaultyTruncate, FaultyDelete, FaultyMove};
 
 std::wstring Wide(const std::string& text) {
@@ -99,17 +101,15 @@ std::wstring Wide(const std::string& text) {
 
 } // namespace
 
-void WithFaults(Injection& faults, const std::function<void()>& run) {
+void UseFaultyCalls(Injection& faults) {
     Faults = &faults;
     OnReport.clear();
     ReportName = Wide(faults.ReportName);
     host::UseSystemCalls(Faulty);
-    run();
-    host::UseSystemCalls(Real());
 }
 
-void Release(host::FileHandle handle) {
-    if (handle != host::NoHandle) ::CloseHandle(handle);
+void UseRealCalls() {
+    host::UseSystemCalls(Real());
 }
 
 std::uint16_t NumberShown(bool, std::uint16_t chosen) {

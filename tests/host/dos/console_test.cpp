@@ -1,7 +1,7 @@
 // The screen, the pause and the date as DOS and the BIOS give them: what
 // the host leaves on the screen is read back cell by cell.
 #include "host/dos/dos.h"
-#include "host/host.h"
+#include "host/internal.h"
 #include "tests/host/dos/check.h"
 
 #include <string_view>
@@ -81,7 +81,7 @@ void ConsoleSuite() {
     // A line longer than the screen is wide goes on on the next row.
     char wide[85];
     for (std::size_t i = 0; i < sizeof wide; ++i) wide[i] = static_cast<char>('0' + i % 10);
-    host::WriteScreenLine({{wide, sizeof wide}});
+    host::WriteScreenLine({std::string_view(wide, sizeof wide)});
     CHECK(RowHolds(1, {wide, 80}));
     CHECK(RowHolds(2, "01234 "));
     CHECK_EQ(Cursor(), 0x0300u);

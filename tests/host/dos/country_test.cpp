@@ -3,7 +3,7 @@
 // the country's, as DOSBox's answers every code with itself.
 #include "casefold/casefold.h"
 #include "host/dos/dos.h"
-#include "host/host.h"
+#include "host/internal.h"
 #include "tests/host/dos/check.h"
 
 extern "C" {

@@ -1,7 +1,8 @@
 // Text files over a replaced table of DOS's file services: what each DOS
 // code becomes, and what the host asks of DOS and in which order.
 #include "host/dos/dos.h"
-#include "host/host.h"
+#include "host/dos/system_calls.h"
+#include "host/internal.h"
 #include "tests/host/dos/check.h"
 
 #include <cstring>
@@ -37,7 +38,7 @@ Outcome Named(const char* name, Outcome outcome, int& count) {
     return outcome;
 }
 
-constexpr host::dos::FileServices Fake = {
+constexpr host::SystemCalls Fake = {
     [](const char* name) { return Named(name, Dos.Created, Dos.Creates); },
     [](const char* name, std::uint8_t) { return Named(name, Dos.Opened, Dos.Opens); },
     [](std::uint16_t) {
@@ -79,9 +80,9 @@ constexpr host::dos::FileServices Fake = {
 struct WithFakeDos {
     WithFakeDos() {
         Dos = FakeDos{};
-        host::dos::UseFileServices(Fake);
+        host::UseSystemCalls(Fake);
     }
-    ~WithFakeDos() { host::dos::UseFileServices(host::dos::SystemFileServices()); }
+    ~WithFakeDos() { host::UseSystemCalls(host::RealSystemCalls()); }
     WithFakeDos(const WithFakeDos&) = delete;
     WithFakeDos& operator=(const WithFakeDos&) = delete;
 };

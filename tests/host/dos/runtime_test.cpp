@@ -1,4 +1,6 @@
 // The C functions and the start routine, as the DOS build compiles them.
+#include "host/dos/dos.h"
+#include "host/internal.h"
 #include "tests/host/dos/check.h"
 
 #include <cstddef>
@@ -108,6 +110,27 @@ void StartSuite() {
     // The image, then the BSS, below the stack.
     CHECK(reinterpret_cast<std::uintptr_t>(ProgramBssStart) >= 0x100);
     CHECK(reinterpret_cast<std::uintptr_t>(ProgramBssEnd) < esp);
+
+    // The host's start-up makes its own handler the critical-error one,
+    // and that answers "fail" (3).
+    host::StartProcess();
+    std::uint32_t vector = 0;
+    asm volatile("pushw %%fs\n\t"
+                 "xorw %%ax, %%ax\n\t"
+                 "movw %%ax, %%fs\n\t"
+                 "movl %%fs:0x90, %0\n\t"
+                 "popw %%fs"
+                 : "=b"(vector)
+                 :
+                 : "eax");
+    std::uint16_t segment = 0;
+    asm("movw %%cs, %0" : "=r"(segment));
+    CHECK_EQ(vector & 0xFFFFu,
+             host::dos::Offset(reinterpret_cast<const void*>(&FailCriticalError)));
+    CHECK_EQ(vector >> 16, segment);
+    std::uint32_t answer = 0x0100; // a read on drive A:, what DOS would say
+    asm volatile("int $0x24" : "+a"(answer) : : "memory");
+    CHECK_EQ(answer & 0xFFu, 3u);
 }
 
 } // namespace dos_tests

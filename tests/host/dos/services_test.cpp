@@ -3,7 +3,7 @@
 // dosbox-run starts the program in an empty directory holding only the
 // directory SUBDIR.
 #include "host/dos/dos.h"
-#include "host/host.h"
+#include "host/internal.h"
 #include "tests/host/dos/check.h"
 
 #include <string_view>

@@ -6,6 +6,7 @@
 // Nothing is included that declares them for C++ in its own way.
 #include <cstddef>
 
+// NOLINTBEGIN(readability-identifier-naming): the names are C's.
 extern "C" {
 
 void* memcpy(void* destination, const void* source, std::size_t count) noexcept {
@@ -54,3 +55,4 @@ std::size_t strlen(const char* text) noexcept {
 }
 
 } // extern "C"
+// NOLINTEND(readability-identifier-naming)

@@ -9,6 +9,11 @@
 // The refusals are one line on standard output and status 2 (DOS 1 knows
 // no status and is left through int 20h); a segment too small ends with 8,
 // DOS's number for too little memory.
+//
+// Another DOS program of the project's (a test runner) gets all of this by
+// defining int main(int, char**) and being linked with moxtru_dos_runtime
+// through host/dos/com.ld: cmake/dos-build.cmake's moxtru_dos_program(TARGET
+// NAME) does it and makes NAME.COM.
 
 asm(R"(
     .section .text.start,"ax",@progbits

@@ -1,0 +1,48 @@
+// The file services of int 21h the DOS host uses, through one table that it
+// always calls and that a test may replace to have DOS answer as it chooses.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+namespace dos {
+
+// Carry set: Error is DOS's code (AX) and Value 0; else Error 0 and Value AX.
+struct Outcome {
+    std::uint16_t Error = 0;
+    std::uint16_t Value = 0;
+};
+
+// The canonical name DOS gives a name: drive, root, every directory.
+using CanonicalName = char[128];
+
+inline constexpr std::uint8_t OpenReading = 0;
+inline constexpr std::uint8_t OpenWriting = 1;
+inline constexpr std::uint16_t DirectoryAttribute = 0x10;
+inline constexpr std::uint16_t CharacterDevice = 0x80;
+// DOS's codes the error numbers make something of.
+inline constexpr std::uint16_t InvalidHandle = 6;
+inline constexpr std::uint16_t FirstDeviceError = 19; // write-protected
+inline constexpr std::uint16_t LastDeviceError = 31;  // general failure
+inline constexpr std::uint16_t FailedOnCriticalError = 83;
+
+} // namespace dos
+
+struct SystemCalls {
+    dos::Outcome (*Create)(const char* name);                  // 3Ch, normal attributes
+    dos::Outcome (*Open)(const char* name, std::uint8_t mode); // 3Dh
+    dos::Outcome (*Close)(std::uint16_t handle);               // 3Eh
+    dos::Outcome (*Read)(std::uint16_t handle, void* into, std::uint16_t count);        // 3Fh
+    dos::Outcome (*Write)(std::uint16_t handle, const void* from, std::uint16_t count); // 40h
+    dos::Outcome (*SeekToEnd)(std::uint16_t handle);                                    // 4202h
+    dos::Outcome (*Attributes)(const char* name);            // 4300h: the attributes in Value
+    dos::Outcome (*DeviceInformation)(std::uint16_t handle); // 4400h: the word in Value
+    dos::Outcome (*TrueName)(const char* name, dos::CanonicalName& into); // 60h
+    std::uint16_t (*ExtendedError)();                                     // 59h: its code
+};
+
+[[nodiscard]] const SystemCalls& RealSystemCalls();
+// Every later call goes through calls; RealSystemCalls() puts the real ones back.
+void UseSystemCalls(const SystemCalls& calls);
+
+} // namespace host
