@@ -35,5 +35,16 @@ find_program(MOXTRU_DOSBOX dosbox REQUIRED)
 enable_testing()
 add_test(NAME Dos.HostTestsInDosBox
          COMMAND bash ${PROJECT_SOURCE_DIR}/tests/host/dos/dosbox-run
-                 ${CMAKE_CURRENT_BINARY_DIR}/DOSTEST.COM ${CMAKE_CURRENT_BINARY_DIR}/MOXTRU.COM)
+                 ${CMAKE_CURRENT_BINARY_DIR}/DOSTEST.COM ${CMAKE_CURRENT_BINARY_DIR}/MOXTRU.COM
+                 ${PROJECT_VERSION})
 set_tests_properties(Dos.HostTestsInDosBox PROPERTIES TIMEOUT 180)
+
+# The link refuses a program that leaves its stack too little of the segment.
+separate_arguments(MOXTRU_DOS_TEST_FLAGS UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+add_test(NAME Dos.LinkRefusesAProgramPastItsSegment
+         COMMAND ${CMAKE_CXX_COMPILER} --target=${CMAKE_CXX_COMPILER_TARGET} ${MOXTRU_DOS_TEST_FLAGS}
+                 -std=c++20 -nostdlib -static -fuse-ld=${MOXTRU_LLD} -Wl,-T,${MOXTRU_DOS_SCRIPT}
+                 ${PROJECT_SOURCE_DIR}/tests/host/dos/too_big.cpp
+                 -o ${CMAKE_CURRENT_BINARY_DIR}/too_big.elf)
+set_tests_properties(Dos.LinkRefusesAProgramPastItsSegment PROPERTIES
+                     PASS_REGULAR_EXPRESSION "no longer fits its 64 KiB segment")
