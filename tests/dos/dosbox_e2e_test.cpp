@@ -1,0 +1,435 @@
+// MOXTRU.COM end to end under DOSBox: the message blocks and statuses, the
+// note in the root, devices as the report, the run-time errors DOS itself
+// produces, and reports byte for byte the same as the POSIX program's on
+// generated logs. Each test is one DOSBox start for all of its cases.
+#include "tests/dos/session.h"
+#include "tests/support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using dos_e2e::DosCase;
+using dos_e2e::DosOutcome;
+using dos_e2e::DosSession;
+using dos_e2e::ScreenRows;
+
+const std::string Notice = "Uploads are shown in yellow - thank you for sharing your files!";
+
+std::string SourceFile(const std::string& name) {
+    std::ifstream in(std::string(MOXTRU_SOURCE_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+const std::string SampleLog = SourceFile("sample/activity.log");
+const std::string SampleReport = SourceFile("sample/activity.report");
+
+std::vector<std::string> FinishScreen(const std::string& log) {
+    return ScreenRows({"MOXTRU V1.2b is now processing " + log,
+                       "MOXTRU V1.2b by Dremmoth is now finished!", Notice});
+}
+
+std::vector<std::string> NoMatchScreen(const std::string& log, const std::string& key) {
+    return ScreenRows(
+        {"There are no dates matching " + key + " in your \"" + log + "\" file.",
+         "Please re-set your number of days.", "",
+         "This error occurs when 1. You have entered a number beyond the dates in ",
+         "your \"" + log + "\" file. or 2. You did not have any file activity",
+         "for that date in which case the program will NOT create a new output file."});
+}
+
+std::string RuntimeError(const std::string& number, const std::string& location) {
+    return "Runtime error " + number + " at " + location + ".\r\n";
+}
+
+// Everything the outcome holds, for a failure message.
+std::string Describe(const DosOutcome& outcome) {
+    std::string text = "status " + std::to_string(outcome.Status) + ", EXEC error " +
+                       std::to_string(outcome.ExecError) + ", date " + outcome.Today +
+                       ", output [" + outcome.Out + "], screen:";
+    for (const auto& row : outcome.Screen) text += "\n  |" + row;
+    return text;
+}
+
+// ---- Messages, statuses and the note ---------------------------------------
+
+TEST(DosRun, MessageBlocksBannerNoteAndStatuses) {
+    DosSession dos;
+    dos.MakeDirectory("IN");
+    dos.MakeDirectory("OUT");
+    dos.MakeDirectory("SUB");
+    dos.MakeDirectory("ABC");
+    dos.Write("IN\\SAMPLE.LOG", SampleLog);
+    dos.Write("ABC\\SAMPLE.LOG", SampleLog);
+    dos.Write("OUT\\KEEP.REP", "an older report\r\n");
+    // An older, longer report is emptied, not written over in part.
+    dos.Write("OUT\\SAMPLE.REP", std::string(5000, 'r'));
+    // A longer older note: the new one replaces it, never overwrites a part.
+    dos.Write("MOXTRU.ERR", std::string(300, 'x'));
+    const std::string log = "C:\\IN\\SAMPLE.LOG";
+    std::string longLog = "C:\\ABC";
+    while (longLog.size() < 79 - 11) longLog += "\\.";
+    longLog += "\\SAMPLE.LOG";
+    longLog += "\\XY"; // past the 79th: without the cut, path not found
+
+    struct Expected {
+        DosCase Case;
+        int Status;
+        std::vector<std::string> Screen;
+    };
+    const std::vector<Expected> cases = {
+        {{}, 2, ScreenRows({"You must insert a Path and Filename to read", "Please try again!"})},
+        {{.Arguments = log},
+         2,
+         ScreenRows({"You must insert a Path and Filename to write to", "Please try again!"})},
+        {{.Arguments = log + " C:\\OUT\\C.REP"},
+         2,
+         ScreenRows(
+             {"You must include a number of days to be included in file.", "Please try again!"})},
+        // Run in a subdirectory, the report's name missing too: the missing
+        // log comes first, and the note goes to the root.
+        {{.Arguments = "NOLOG.TXT", .WorkDir = "\\SUB"},
+         2,
+         ScreenRows({"Program Can't Locate NOLOG.TXT", "Please Check And Try Again", ""})},
+        {{.Arguments = log + " C:\\OUT\\KEEP.REP 30", .Today = "1993-11-04"},
+         1,
+         NoMatchScreen(log, "931005")},
+        {{.Arguments = log + " C:\\OUT\\SAMPLE.REP 3", .Today = "1993-11-04"},
+         0,
+         FinishScreen(log)},
+        // Tabs and runs of blanks separate words, a fourth word is ignored
+        // and the days may be hexadecimal.
+        {{.Arguments = log + "\t C:\\OUT\\HEX.REP   $3 more", .Today = "1993-11-04"},
+         0,
+         FinishScreen(log)},
+        // The file opened is named by the first 79 characters; the banner
+        // shows all 82, wrapping at the screen's edge.
+        {{.Arguments = longLog + " L.REP 3", .Today = "1993-11-04"}, 0, FinishScreen(longLog)},
+    };
+    for (const auto& c : cases) dos.Add(c.Case);
+    const auto outcomes = dos.RunAll();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i) + ": MOXTRU " + cases[i].Case.Arguments);
+        const DosOutcome& got = outcomes[i];
+        ASSERT_TRUE(got.Ran) << "the runner recorded nothing";
+        EXPECT_EQ(got.Status, cases[i].Status) << Describe(got);
+        EXPECT_EQ(got.Screen, cases[i].Screen) << Describe(got);
+        // Cleared in the colour in force, and written in it.
+        EXPECT_EQ(got.Colours, std::string(1, dos_e2e::RunnerColour));
+        EXPECT_EQ(got.Out, "") << "only a run-time error goes to standard output";
+        if (!cases[i].Case.Today.empty()) {
+            EXPECT_EQ(got.Today, cases[i].Case.Today);
+        }
+    }
+    EXPECT_FALSE(dos.Exists("OUT\\C.REP"));
+    EXPECT_EQ(dos.Read("MOXTRU.ERR"),
+              "Program Can't Locate NOLOG.TXT\r\nPlease Check And Try Again\r\n");
+    EXPECT_FALSE(dos.Exists("SUB\\MOXTRU.ERR"));
+    EXPECT_EQ(dos.Read("OUT\\KEEP.REP"), "an older report\r\n");
+    EXPECT_EQ(dos.Read("OUT\\SAMPLE.REP"), SampleReport);
+    EXPECT_EQ(dos.Read("OUT\\HEX.REP"), SampleReport);
+    EXPECT_EQ(dos.Read("L.REP"), SampleReport);
+    // The bundled report is the POSIX program's.
+    testing_support::Sandbox posix;
+    posix.Write("activity.log", SampleLog);
+    EXPECT_EQ(
+        testing_support::RunMoxtru(posix, {"activity.log", "report", "3"}, {.Today = "1993-11-04"})
+            .Status,
+        0);
+    EXPECT_EQ(posix.Read("report"), SampleReport);
+    EXPECT_EQ(dos.Read("IN\\SAMPLE.LOG"), SampleLog) << "the log is never changed";
+}
+
+TEST(DosRun, QuestionsAreAnsweredOnStandardOutput) {
+    DosSession dos;
+    dos.Add({.Arguments = "--version"});
+    dos.Add({.Arguments = "--help"});
+    const auto outcomes = dos.RunAll();
+    for (const auto& got : outcomes) {
+        ASSERT_TRUE(got.Ran);
+        EXPECT_EQ(got.Status, 0) << Describe(got);
+        // Answered without a word on the screen, which is not even cleared.
+        EXPECT_EQ(got.Screen, std::vector<std::string>{dos_e2e::RunnerMark}) << Describe(got);
+    }
+    EXPECT_EQ(outcomes[0].Out, "moxtru " MOXTRU_VERSION "\r\n");
+    EXPECT_NE(outcomes[1].Out.find("Usage: "), std::string::npos) << outcomes[1].Out;
+    EXPECT_NE(outcomes[1].Out.find("MANUAL.TXT"), std::string::npos) << outcomes[1].Out;
+    EXPECT_EQ(outcomes[1].Out.find('\n'), outcomes[1].Out.find("\r\n") + 1);
+}
+
+// ---- Devices as the report ---------------------------------------------------
+
+TEST(DosRun, ConAndNulAsTheReport) {
+    DosSession dos;
+    dos.MakeDirectory("IN");
+    dos.Write("IN\\SAMPLE.LOG", SampleLog);
+    const std::string log = "C:\\IN\\SAMPLE.LOG";
+    dos.Add({.Arguments = log + " CON 3", .Today = "1993-11-04"});
+    dos.Add({.Arguments = log + " NUL 3", .Today = "1993-11-04"});
+    const auto outcomes = dos.RunAll();
+
+    // On CON the report's lines show between the banner and the finish.
+    std::vector<std::string> lines = {"MOXTRU V1.2b is now processing " + log};
+    std::istringstream report(SampleReport);
+    for (std::string line; std::getline(report, line);) {
+        line.pop_back(); // the carriage return
+        lines.push_back(line);
+    }
+    lines.push_back("MOXTRU V1.2b by Dremmoth is now finished!");
+    lines.push_back(Notice);
+    // The bottom row of the 25 is the cursor's, after the last line end.
+    std::vector<std::string> rows = ScreenRows(lines);
+    if (rows.size() > 24) rows.erase(rows.begin(), rows.end() - 24);
+
+    ASSERT_TRUE(outcomes[0].Ran);
+    EXPECT_EQ(outcomes[0].Status, 0) << Describe(outcomes[0]);
+    EXPECT_EQ(outcomes[0].Screen, rows) << Describe(outcomes[0]);
+    ASSERT_TRUE(outcomes[1].Ran);
+    EXPECT_EQ(outcomes[1].Status, 0) << Describe(outcomes[1]);
+    EXPECT_EQ(outcomes[1].Screen, FinishScreen(log)) << Describe(outcomes[1]);
+    for (const auto& got : outcomes) EXPECT_EQ(got.Out, "");
+    EXPECT_FALSE(dos.Exists("CON"));
+    EXPECT_FALSE(dos.Exists("NUL"));
+}
+
+// ---- Run-time errors ---------------------------------------------------------
+
+TEST(DosRun, RuntimeErrorsCarryDosErrorCodesAndTheirPlaces) {
+    DosSession dos;
+    dos.MakeDirectory("IN");
+    dos.MakeDirectory("OUT\\DIR.REP");
+    dos.MakeDirectory("LOGDIR");
+    dos.MakeDirectory("MOXTRU.ERR");
+    dos.Write("IN\\SAMPLE.LOG", SampleLog);
+    const std::string log = "C:\\IN\\SAMPLE.LOG";
+    const std::vector<std::string> banner = ScreenRows({"MOXTRU V1.2b is now processing " + log});
+
+    struct Expected {
+        const char* What;
+        DosCase Case;
+        const char* Number;
+        const char* Location;
+        std::vector<std::string> Screen; // a failure before the banner clears nothing
+    };
+    const std::vector<Expected> cases = {
+        // DOSBox's own answer to a name ending in a full stop.
+        {"a report name DOS will not create",
+         {.Arguments = log + " C:\\OUT\\R.REP. 3", .Today = "1993-11-04"},
+         "002",
+         "0003:0010",
+         banner},
+        {"the report's directory is missing",
+         {.Arguments = log + " C:\\NODIR\\R.REP 3", .Today = "1993-11-04"},
+         "003",
+         "0003:0010",
+         banner},
+        {"the log's directory is missing",
+         {.Arguments = "C:\\NODIR\\A.LOG C:\\OUT\\A.REP 3"},
+         "003",
+         "0001:0030",
+         {dos_e2e::RunnerMark}},
+        {"the log is a directory",
+         {.Arguments = "C:\\LOGDIR C:\\OUT\\B.REP 3"},
+         "005",
+         "0001:0030",
+         {dos_e2e::RunnerMark}},
+        {"the report is a directory",
+         {.Arguments = log + " C:\\OUT\\DIR.REP 3", .Today = "1993-11-04"},
+         "005",
+         "0003:0010",
+         banner},
+        {"the report is the log",
+         {.Arguments = log + " " + log + " 3", .Today = "1993-11-04"},
+         "005",
+         "0003:0010",
+         banner},
+        {"the report is the log, spelt otherwise",
+         {.Arguments = log + " c:\\out\\..\\in\\sample.log 3", .Today = "1993-11-04"},
+         "005",
+         "0003:0010",
+         banner},
+        {"the note's name is a directory",
+         {.Arguments = "C:\\NOLOG.TXT C:\\OUT\\N.REP 3"},
+         "005",
+         "0001:0020",
+         ScreenRows({"Program Can't Locate C:\\NOLOG.TXT", "Please Check And Try Again"})},
+        // Five standard handles, fourteen held by the runner, the log: the
+        // twentieth and last place of the handle table. (EXEC itself needs
+        // a free place to load the program, so the log's own open cannot
+        // be made to fail so.)
+        {"no handle is left for the report",
+         {.Arguments = log + " C:\\OUT\\H.REP 3", .Today = "1993-11-04", .ExtraHandles = 14},
+         "004",
+         "0003:0010",
+         banner},
+    };
+    for (const auto& c : cases) dos.Add(c.Case);
+    const auto outcomes = dos.RunAll();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].What);
+        const DosOutcome& got = outcomes[i];
+        ASSERT_TRUE(got.Ran) << "the runner recorded nothing";
+        EXPECT_EQ(got.Out, RuntimeError(cases[i].Number, cases[i].Location)) << Describe(got);
+        EXPECT_EQ(got.Status, std::stoi(cases[i].Number)) << Describe(got);
+        EXPECT_EQ(got.Screen, cases[i].Screen) << Describe(got);
+    }
+    EXPECT_EQ(dos.Read("IN\\SAMPLE.LOG"), SampleLog) << "the log is never harmed";
+    EXPECT_TRUE(std::filesystem::is_directory(dos.HostPath("OUT\\DIR.REP")));
+    EXPECT_TRUE(std::filesystem::is_directory(dos.HostPath("MOXTRU.ERR")));
+    EXPECT_FALSE(dos.Exists("OUT\\H.REP"));
+}
+
+// ---- The same reports as the POSIX program -----------------------------------
+
+using namespace std::chrono;
+
+std::string Key(sys_days day) {
+    const year_month_day date{day};
+    char key[16];
+    std::snprintf(key, sizeof key, "%02d%02u%02u", static_cast<int>(date.year()) % 100,
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return key;
+}
+
+std::string Iso(sys_days day) {
+    const year_month_day date{day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
+struct GeneratedLog {
+    std::string Bytes;
+    std::string Today;
+    int Days = 0;
+};
+
+// A log of some days' activity around the wanted day, every line-end form,
+// blank and long callers, short and empty lines, byte 26, and todays from
+// 1980 (the first year DOS takes) to past 2078 (the calendar's last).
+GeneratedLog Generate(unsigned number) {
+    std::mt19937 random(number * 7919U + 17U);
+    const auto pick = [&](unsigned count) { return static_cast<int>(random() % count); };
+    GeneratedLog log;
+    const sys_days first = year{1980} / 1 / 1;
+    const sys_days last = year{2078} / 12 / 31;
+    sys_days today = first + days{pick(static_cast<unsigned>((last - first).count()) + 1)};
+    const bool beyondCalendar = number % 40 == 17;
+    if (beyondCalendar) today = sys_days{year{2079 + pick(20)} / 1 / 1} + days{pick(365)};
+    if (number % 25 == 3) today = first + days{pick(40)};
+    const int choices[] = {0, 1, 3, 7, 30, -1, -2};
+    log.Days = number % 3 == 0 ? pick(900) : choices[pick(7)];
+    log.Today = Iso(today);
+    const sys_days wanted = today - days{log.Days};
+
+    const unsigned style = number % 4; // CR LF, CR, LF, a mix
+    const auto lineEnd = [&]() -> std::string {
+        switch (style == 3 ? static_cast<unsigned>(pick(3)) : style) {
+        case 0:
+            return "\r\n";
+        case 1:
+            return "\r";
+        default:
+            return "\n";
+        }
+    };
+    const bool noMatch = number % 11 == 5;
+    const int lines = number % 10 == 3 ? 1500 + pick(1500) : 3 + pick(80);
+    sys_days day = wanted - days{1 + pick(6)};
+    const char* activities[] = {"U/L", "D/L", "D/L", "u/l", "X/Y"};
+    for (int i = 0; i < lines; ++i) {
+        if (pick(3) == 0) day += days{1};
+        if (noMatch && day == wanted) day += days{1};
+        const int kind = pick(100);
+        std::string line;
+        if (kind < 2) {
+            line = Key(day).substr(0, static_cast<std::size_t>(pick(6)));
+        } else if (kind < 3 && day > wanted) {
+            line = ""; // ends the report
+        } else {
+            // Past the calendar the key is six blanks.
+            line = (beyondCalendar && pick(2) == 0 ? std::string(6, ' ') : Key(day)) + " ";
+            char time[8];
+            std::snprintf(time, sizeof time, "%02d%02d ", pick(24), pick(60));
+            line += time;
+            line += activities[pick(5)];
+            std::string file = "FILE" + std::to_string(pick(100000)) + ".ZIP";
+            file.resize(12, ' ');
+            line += " " + file + " ";
+            const int callerKind = pick(20);
+            if (callerKind == 0) {
+                line += std::string(static_cast<std::size_t>(pick(25)), ' ');
+            } else if (callerKind == 1) {
+                line += "A Caller With A Long Name" +
+                        std::string(static_cast<std::size_t>(200 + pick(120)), 'z');
+            } else {
+                line += "Caller " + std::to_string(pick(1000)) + "\xE9\xB1";
+            }
+        }
+        log.Bytes += line + lineEnd();
+    }
+    if (number % 9 == 4) log.Bytes.insert(log.Bytes.size() * 3 / 4, "\x1A");
+    if (number % 7 == 2)
+        log.Bytes += "\x1A"
+                     "after the end of the data";
+    return log;
+}
+
+constexpr unsigned Shards = 8;
+constexpr unsigned LogsPerShard = 26;
+
+class DosReports : public testing::TestWithParam<unsigned> {};
+
+TEST_P(DosReports, AreTheSameAsOnPosix) {
+    DosSession dos;
+    dos.MakeDirectory("IN");
+    dos.MakeDirectory("OUT");
+    testing_support::Sandbox posix;
+    std::vector<GeneratedLog> logs;
+    std::vector<testing_support::Outcome> expected;
+    for (unsigned i = 0; i < LogsPerShard; ++i) {
+        const unsigned number = GetParam() * LogsPerShard + i;
+        logs.push_back(Generate(number));
+        const std::string name = "G" + std::to_string(number);
+        dos.Write("IN\\" + name + ".LOG", logs.back().Bytes);
+        posix.Write(name + ".log", logs.back().Bytes);
+        expected.push_back(testing_support::RunMoxtru(
+            posix, {name + ".log", name + ".rep", std::to_string(logs.back().Days)},
+            {.Today = logs.back().Today}));
+        dos.Add({.Arguments = "C:\\IN\\" + name + ".LOG C:\\OUT\\" + name + ".REP " +
+                              std::to_string(logs.back().Days),
+                 .Today = logs.back().Today});
+    }
+    const auto outcomes = dos.RunAll();
+    unsigned reports = 0;
+    for (unsigned i = 0; i < LogsPerShard; ++i) {
+        const std::string name = "G" + std::to_string(GetParam() * LogsPerShard + i);
+        SCOPED_TRACE(name + ", today " + logs[i].Today + ", " + std::to_string(logs[i].Days) +
+                     " days back");
+        const DosOutcome& got = outcomes[i];
+        ASSERT_TRUE(got.Ran) << "the runner recorded nothing";
+        EXPECT_EQ(got.Today, logs[i].Today);
+        EXPECT_EQ(got.Status, expected[i].Status) << Describe(got);
+        EXPECT_EQ(got.Out, "") << Describe(got);
+        EXPECT_EQ(dos.Exists("OUT\\" + name + ".REP"), posix.Exists(name + ".rep"));
+        if (!posix.Exists(name + ".rep")) continue;
+        ++reports;
+        EXPECT_TRUE(dos.Read("OUT\\" + name + ".REP") == posix.Read(name + ".rep"))
+            << "the reports differ";
+        EXPECT_EQ(got.Screen, FinishScreen("C:\\IN\\" + name + ".LOG")) << Describe(got);
+    }
+    // Most logs hold the wanted day; a shard of no-match cases tests little.
+    EXPECT_GE(reports, LogsPerShard / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, DosReports, testing::Range(0U, Shards));
+
+} // namespace
