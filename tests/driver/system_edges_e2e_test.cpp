@@ -282,7 +282,20 @@ TEST(SystemEdges, RunsSharingOneScreenLogNeverBreakEachOthersLines) {
     std::map<std::string, int> seen;
     std::istringstream all(box.Read("screen.log"));
     for (std::string line; std::getline(all, line);) ++seen[line];
-    EXPECT_EQ(seen, expected);
+    if (!WindowsProgram) {
+        EXPECT_EQ(seen, expected);
+        return;
+    }
+    // Wine appends to a file shared by several processes by finding its end
+    // and then writing, so two runs in step can put the same whole line at
+    // one place and one copy is lost (seen here once in a few runs). What
+    // the program owes holds all the same: no line is ever broken.
+    for (const auto& [line, count] : seen) {
+        ASSERT_TRUE(expected.contains(line)) << "a broken line: " << line;
+        EXPECT_GE(count, runs * 4 / 5) << line;
+        EXPECT_LE(count, runs) << line;
+    }
+    EXPECT_EQ(seen.size(), expected.size());
 }
 
 struct NoteCase {
