@@ -93,8 +93,14 @@ void CheckLogExists(RunState& run);
 // Argument 3 as a number of days; text that is no number gives 0.
 [[nodiscard]] std::int16_t DayCountFrom(std::string_view text);
 
-// Ends the run through the run-time error report when error is not 0.
-void Check(RunState& run, std::uint16_t error, Site site);
+// Ends the run through the run-time error report.
+[[noreturn]] void EndRunWithError(RunState& run, std::uint16_t error, Site site);
+// Ends the run through the run-time error report when error is not 0; the
+// test stays here, where every line of the report makes it.
+inline void Check(RunState& run, std::uint16_t error, Site site) {
+    if (error != 0) [[unlikely]]
+        EndRunWithError(run, error, site);
+}
 [[noreturn]] void EndRun(RunState& run, int status);
 
 // ---- Reading the log --------------------------------------------------------

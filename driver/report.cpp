@@ -2,6 +2,8 @@
 // coloured row per event, and a trailer. Display codes (a backslash and two
 // letters) are written as plain characters for the host to show.
 #include "driver/driver.h"
+#include "driver/logreader.h"
+#include "driver/scan.h"
 
 #include <algorithm>
 #include <array>
@@ -61,71 +63,177 @@ Site Following(Site first, unsigned line) {
     return static_cast<Site>(static_cast<std::uint32_t>(first) + line - 1);
 }
 
-std::string_view ColourCode(std::int16_t colourStep) {
+// The caller begins in this column of a line.
+constexpr std::size_t CallerColumn = 30;
+
+constexpr std::string_view ColourCode(std::int16_t colourStep) {
     if (colourStep <= 3) return "\\lc ";
     if (colourStep <= 6) return "\\gr ";
     return "\\mg ";
 }
 
-// The part of a row after the caller: every field has its fixed width, as
-// it does in every record cut from a line that reaches the caller's column,
-// so the pieces go in by copies whose sizes are known when compiling.
-std::size_t PutFixedTail(char* at, const ActivityRecord& record, bool upload) {
-    constexpr std::string_view Ordinary = "  dd-mm-yy        hh:mm       ffffffffffff      aaa\\no";
-    constexpr std::string_view Upload =
-        "  dd-mm-yy        hh:mm       ffffffffffff\\ye\\bi      U/L\\no";
-    const std::string_view tail = upload ? Upload : Ordinary;
-    std::memcpy(at, tail.data(), tail.size());
-    std::memcpy(at + 2, record.RowDate.Data(), 8);
-    std::memcpy(at + 18, record.RowTime.Data(), 5);
-    std::memcpy(at + 30, record.RowFile.Data(), 12);
-    if (!upload) std::memcpy(at + 48, record.Activity.Data(), 3);
-    return tail.size();
+// The colour codes of the steps 0 to 9, then the uploads' yellow; a step
+// below 0 or above 9 has the colour of 0 or 9.
+constexpr std::size_t UploadColour = 10;
+constexpr auto Colours = [] {
+    std::array<std::array<char, 4>, UploadColour + 1> codes{};
+    for (std::size_t step = 0; step < UploadColour; ++step)
+        for (std::size_t i = 0; i < 4; ++i)
+            codes[step][i] = ColourCode(static_cast<std::int16_t>(step))[i];
+    const std::string_view yellow = "\\ye ";
+    for (std::size_t i = 0; i < 4; ++i) codes[UploadColour][i] = yellow[i];
+    return codes;
+}();
+std::size_t ColourIndex(std::int16_t colourStep) {
+    return static_cast<std::size_t>(std::clamp<std::int16_t>(colourStep, 0, 9));
+}
+
+// Where a row's fields come from: the record a line was cut into, or the
+// line's own bytes in the log's buffer. A row is only ever made from a line
+// that reaches the caller's column, so every field before the caller is
+// there in full. The date and the time go in by their two-digit parts.
+struct RowFields {
+    const char* Month;
+    const char* Day;
+    const char* Year;
+    const char* Hour;
+    const char* Minute;
+    const char* File;     // 12 characters
+    const char* Activity; // 3 characters
+    const char* Caller;   // readable for CallerReach bytes, whatever its size
+    std::size_t CallerSize;
+};
+
+RowFields FieldsOf(const ActivityRecord& record) {
+    const char* date = record.RowDate.Data(); // mm-dd-yy
+    const char* time = record.RowTime.Data(); // hh:mm
+    return {date,     date + 3, date + 6, time, time + 3, record.RowFile.Data(), record.Activity.Data(),
+            record.Caller.Data(), record.Caller.Size()};
+}
+
+RowFields FieldsOfLine(const char* columns, std::size_t length) {
+    return {columns + 2,  columns + 4,  columns,          columns + 7,
+            columns + 9,  columns + 16, columns + 12,     columns + CallerColumn - 1,
+            length - (CallerColumn - 1)};
+}
+
+// The part of a row after the caller: every field has its fixed width, so
+// the pieces go in by copies whose sizes are known when compiling, over a
+// pattern of 64 bytes whatever the tail's length.
+struct Tail {
+    char Pattern[64];
+    std::size_t Length;
+    std::size_t ActivityAt; // an upload's pattern holds "U/L" already, at the same place
+};
+constexpr Tail MakeTail(std::string_view pattern, std::size_t activityAt) {
+    Tail tail{};
+    for (std::size_t i = 0; i < pattern.size(); ++i) tail.Pattern[i] = pattern[i];
+    tail.Length = pattern.size();
+    tail.ActivityAt = activityAt;
+    return tail;
+}
+constexpr Tail Tails[2] = {
+    MakeTail("  dd-mm-yy        hh:mm       ffffffffffff      aaa\\no", 48),
+    MakeTail("  dd-mm-yy        hh:mm       ffffffffffff\\ye\\bi      U/L\\no", 54),
+};
+
+[[gnu::always_inline]] inline std::size_t PutFixedTail(char* at, const RowFields& fields, bool upload) {
+    const Tail& tail = Tails[upload ? 1 : 0];
+    std::memcpy(at, tail.Pattern, sizeof tail.Pattern);
+    std::memcpy(at + 2, fields.Month, 2);
+    std::memcpy(at + 5, fields.Day, 2);
+    std::memcpy(at + 8, fields.Year, 2);
+    std::memcpy(at + 18, fields.Hour, 2);
+    std::memcpy(at + 21, fields.Minute, 2);
+    std::memcpy(at + 30, fields.File, 12);
+    std::memcpy(at + tail.ActivityAt, fields.Activity, 3);
+    return tail.Length;
 }
 
 // The caller, filled out with blanks to its column's width, in 16-byte
-// moves: the last one ends at the caller's end, and a caller shorter than
-// that is read from the room of its own text; the blanks then cover what
-// was moved past it. Gives the width written.
+// moves, four of them whatever its size, more for a longer one: what is
+// moved past the caller is covered by the blanks and the tail that follow.
+// Gives the width written.
 constexpr std::size_t Move = 16;
-static_assert(Text::Capacity >= Move && CallerWidth >= Move);
+constexpr std::size_t CallerMoves = 4;
+constexpr std::size_t LongestCaller = MaxTextLength - (CallerColumn - 1);
+constexpr std::size_t CallerReach = (LongestCaller + Move - 1) / Move * Move;
+static_assert(Text::Capacity >= CallerReach && CallerWidth <= 2 * Move);
 
-std::size_t PutCaller(char* at, const Text& caller) {
-    const std::size_t size = caller.Size();
-    const char* from = caller.Data();
-    if (size <= Move) {
-        std::memcpy(at, from, Move);
-    } else {
-        for (std::size_t done = 0; done < size - Move; done += Move)
-            std::memcpy(at + done, from + done, Move);
-        std::memcpy(at + size - Move, from + size - Move, Move);
-    }
-    if (size >= CallerWidth) return size;
-    std::memcpy(at + size, Blanks.data(), CallerWidth);
-    return CallerWidth;
+[[gnu::always_inline]] inline std::size_t PutCaller(char* at, const char* from, std::size_t size) {
+    for (std::size_t done = 0; done < CallerMoves * Move; done += Move)
+        std::memcpy(at + done, from + done, Move);
+    for (std::size_t done = CallerMoves * Move; done < size; done += Move)
+        std::memcpy(at + done, from + done, Move);
+    std::memcpy(at + size, Blanks.data(), 2 * Move);
+    return size > CallerWidth ? size : CallerWidth;
 }
 
 // A line with no caller, only blanks where it would stand, is no event
 // worth a row.
-bool HasCaller(const Text& caller) {
-    return caller.Size() > CallerWidth ||
-           caller.View().find_first_not_of(' ') != std::string_view::npos;
+bool HasCaller(std::string_view caller) {
+    // Nearly every caller begins with a letter: that is looked at first, as
+    // a caller's length follows no pattern.
+    if (!caller.empty() && caller.front() != ' ') return true;
+    return caller.size() > CallerWidth || caller.find_first_not_of(' ') != std::string_view::npos;
 }
 
-// Built in place in the rows' loop: a call fewer between the loop and each
-// hand-over to the system, whose return is mispredicted every time.
-[[gnu::always_inline]] inline void PutEventRow(RunState& run, const ActivityRecord& record) {
+// The longest row, and all that its moves reach, fits the room for a line
+// that the report's file has, with the line end.
+static_assert(4 + CallerReach <= host::LineRoom && 4 + LongestCaller + 2 * Move <= host::LineRoom &&
+              4 + LongestCaller + sizeof Tails[0].Pattern + 2 <= host::LineRoom);
+
+// Put together where the report's file holds it, in the rows' loop: a call
+// fewer between the loop and each hand-over to the system, whose return is
+// mispredicted every time.
+[[gnu::always_inline]] inline void PutEventRow(RunState& run, const RowFields& fields) {
     // Uploads stand out in yellow and leave the colour cycle where it was.
-    const bool upload = record.Activity == std::string_view("U/L");
-    const std::string_view colour = upload ? "\\ye " : ColourCode(run.ColourStep);
-    // The colour, the caller with the blanks it is filled out with, and the tail.
-    char row[4 + MaxTextLength + CallerWidth + 64];
-    std::memcpy(row, colour.data(), 4);
-    const std::size_t caller = PutCaller(row + 4, record.Caller);
-    const std::size_t length = 4 + caller + PutFixedTail(row + 4 + caller, record, upload);
-    host::WriteText(run.ActivityReport, {row, length});
-    Check(run, host::EndLine(run.ActivityReport), Site::WriteEventRow);
-    if (!upload) run.ColourStep = static_cast<std::int16_t>(run.ColourStep % 9 + 1);
+    // Chosen by the data rather than by branches: the activity changes
+    // from row to row with no pattern to predict.
+    const bool upload = std::string_view(fields.Activity, 3) == "U/L";
+    const std::int16_t step = run.ColourStep;
+    char* row = host::LineSpace(run.ActivityReport);
+    std::memcpy(row, Colours[upload ? UploadColour : ColourIndex(step)].data(), 4);
+    const std::size_t caller = PutCaller(row + 4, fields.Caller, fields.CallerSize);
+    const std::size_t length = 4 + caller + PutFixedTail(row + 4 + caller, fields, upload);
+    Check(run, host::EndLineOf(run.ActivityReport, length), Site::WriteEventRow);
+    run.ColourStep = upload ? step : static_cast<std::int16_t>(step % 9 + 1);
+}
+
+// Rows made straight from the log's buffer while the next line lies whole
+// in it, clear of the buffer's end, ends with a line break and reaches the
+// caller's column: the line is cut and its row put together from the same
+// bytes. Any other line is left to ReadLogLine. The line stops are found
+// through their marks, a word to 64 bytes, made for 1024 bytes at a time.
+constexpr std::size_t MarkWords = 16;
+constexpr std::size_t MarkedBytes = 64 * MarkWords;
+static_assert(MarkedBytes >= CallerColumn - 1 + CallerReach && MarkedBytes > MaxTextLength);
+
+[[gnu::always_inline]] inline void WriteRowsFromBuffer(RunState& run) {
+    LogReader& reader = run.Reader;
+    const std::uint8_t* const bytes = reader.Buffer.data();
+    std::uint64_t marks[MarkWords];
+    std::size_t marked = 0; // where the marks begin
+    bool made = false;
+    for (std::size_t line = reader.Next; reader.Filled - line >= MarkedBytes;) {
+        // The marks reach at least a whole line's length past its start.
+        if (!made || line + MaxTextLength > marked + MarkedBytes) {
+            made = true;
+            marked = line;
+            MarkLineStops(bytes + line, marks, MarkWords);
+        }
+        std::size_t word = (line - marked) / 64;
+        std::uint64_t stops = marks[word] & ~0ull << (line - marked) % 64;
+        while (stops == 0 && ++word < MarkWords) stops = marks[word];
+        if (stops == 0) return;
+        const std::size_t stop = marked + 64 * word + static_cast<std::size_t>(__builtin_ctzll(stops));
+        const std::size_t length = stop - line;
+        if (length < CallerColumn || length >= MaxTextLength || bytes[stop] == EndOfData) return;
+        const RowFields fields = FieldsOfLine(reinterpret_cast<const char*>(bytes + line), length);
+        if (HasCaller({fields.Caller, fields.CallerSize})) PutEventRow(run, fields);
+        line = stop + (bytes[stop] == CarriageReturn && bytes[stop + 1] == LineFeed ? 2 : 1);
+        reader.Next = line;
+    }
 }
 
 const char* ReportName(const RunState& run) {
@@ -163,7 +271,7 @@ void WriteHeaderBlock(RunState& run, const BoundedString<8>& date) {
 }
 
 void WriteEventRow(RunState& run, const ActivityRecord& record) {
-    PutEventRow(run, record);
+    PutEventRow(run, FieldsOf(record));
 }
 
 void WriteReportRows(RunState& run) {
@@ -173,7 +281,8 @@ void WriteReportRows(RunState& run) {
             run.HeaderWritten = true;
             WriteHeaderBlock(run, record.RowDate);
         }
-        if (HasCaller(record.Caller)) PutEventRow(run, record);
+        if (HasCaller(record.Caller.View())) PutEventRow(run, FieldsOf(record));
+        WriteRowsFromBuffer(run);
         ReadLogLine(run);
     } while (!run.CurrentLine.Empty());
 }

@@ -46,8 +46,7 @@ void WriteNoteLine(RunState& run, host::TextFile& note,
 
 } // namespace
 
-void Check(RunState& run, std::uint16_t error, Site site) {
-    if (error == 0) return;
+void EndRunWithError(RunState& run, std::uint16_t error, Site site) {
     run.Host->RuntimeError(error, static_cast<std::uint32_t>(site));
     std::abort(); // a replaced report that returns must not let the run go on
 }

@@ -333,7 +333,109 @@ const std::uint8_t* FindLineStopNarrow(const std::uint8_t* from, const std::uint
 }
 #endif
 
+// ---- Marks of the line stops, 64 bytes to a word ----
+
+using MarksStep = void (*)(const std::uint8_t* from, std::uint64_t* marks, std::size_t words);
+
+std::uint64_t StopMarksBytes(const std::uint8_t* from) {
+    std::uint64_t marks = 0;
+    for (unsigned i = 0; i < 64; ++i) marks |= std::uint64_t{IsLineStop(from[i])} << i;
+    return marks;
+}
+void MarkStopsBytes(const std::uint8_t* from, std::uint64_t* marks, std::size_t words) {
+    for (std::size_t word = 0; word < words; ++word) marks[word] = StopMarksBytes(from + 64 * word);
+}
+
+#if MOXTRU_AVX
+__attribute__((target("avx2"))) inline std::uint64_t StopMarks32(const std::uint8_t* from) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(CarriageReturn)),
+                        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(LineFeed))),
+        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(EndOfData)))));
+}
+__attribute__((target("avx2"))) void MarkStopsWide(const std::uint8_t* from,
+                                                   std::uint64_t* marks, std::size_t words) {
+    for (std::size_t word = 0; word < words; ++word, from += 64)
+        marks[word] = StopMarks32(from) | StopMarks32(from + 32) << 32;
+}
+__attribute__((target("avx512bw"))) void MarkStops512(const std::uint8_t* from,
+                                                      std::uint64_t* marks, std::size_t words) {
+    const __m512i cr = _mm512_set1_epi8(CarriageReturn), lf = _mm512_set1_epi8(LineFeed);
+    const __m512i end = _mm512_set1_epi8(EndOfData);
+    for (std::size_t word = 0; word < words; ++word, from += 64) {
+        const __m512i bytes = _mm512_loadu_si512(from);
+        marks[word] = _mm512_cmpeq_epi8_mask(bytes, cr) | _mm512_cmpeq_epi8_mask(bytes, lf) |
+                      _mm512_cmpeq_epi8_mask(bytes, end);
+    }
+}
+#else
+void MarkStopsWide(const std::uint8_t* from, std::uint64_t* marks, std::size_t words) {
+    MarkStopsBytes(from, marks, words);
+}
+void MarkStops512(const std::uint8_t* from, std::uint64_t* marks, std::size_t words) {
+    MarkStopsBytes(from, marks, words);
+}
+#endif
+
+#if defined(__SSE2__)
+std::uint64_t StopMarks16(const std::uint8_t* from) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    return Mask(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, Splat(CarriageReturn)),
+                                          _mm_cmpeq_epi8(bytes, Splat(LineFeed))),
+                             _mm_cmpeq_epi8(bytes, Splat(EndOfData))));
+}
+void MarkStopsNarrow(const std::uint8_t* from, std::uint64_t* marks, std::size_t words) {
+    for (std::size_t word = 0; word < words; ++word, from += 64)
+        marks[word] = StopMarks16(from) | StopMarks16(from + 16) << 16 |
+                      StopMarks16(from + 32) << 32 | StopMarks16(from + 48) << 48;
+}
+#elif MOXTRU_NEON
+uint8x16_t Stops16(const std::uint8_t* from) {
+    const uint8x16_t bytes = vld1q_u8(from);
+    const uint8x16_t stops = vorrq_u8(vorrq_u8(vceqq_u8(bytes, vdupq_n_u8(CarriageReturn)),
+                                               vceqq_u8(bytes, vdupq_n_u8(LineFeed))),
+                                      vceqq_u8(bytes, vdupq_n_u8(EndOfData)));
+    // Each lane keeps its own bit of its byte of the word.
+    const uint8x16_t bits = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    return vandq_u8(stops, bits);
+}
+// Three rounds of adding neighbouring lanes gather the 64 bits in order.
+void MarkStopsNarrow(const std::uint8_t* from, std::uint64_t* marks, std::size_t words) {
+    for (std::size_t word = 0; word < words; ++word, from += 64) {
+        const uint8x16_t low = vpaddq_u8(Stops16(from), Stops16(from + 16));
+        const uint8x16_t high = vpaddq_u8(Stops16(from + 32), Stops16(from + 48));
+        const uint8x16_t quads = vpaddq_u8(low, high);
+        marks[word] = vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(quads, quads)), 0);
+    }
+}
+#else
+void MarkStopsNarrow(const std::uint8_t* from, std::uint64_t* marks, std::size_t words) {
+    MarkStopsBytes(from, marks, words);
+}
+#endif
+
+MarksStep MarksFor(ScanStep step) {
+    switch (step) {
+    case ScanStep::Avx512:
+        return MarkStops512;
+    case ScanStep::Avx2:
+        return MarkStopsWide;
+    case ScanStep::Narrow:
+        return MarkStopsNarrow;
+    case ScanStep::Bytes:
+        break;
+    }
+    return MarkStopsBytes;
+}
+
+MarksStep MarkStops = MarksFor(Widest);
+
 } // namespace
+
+void MarkLineStops(const std::uint8_t* from, std::uint64_t* marks, std::size_t words) {
+    MarkStops(from, marks, words);
+}
 
 const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to) {
     // A line mostly ends within the first kind of step that runs.
@@ -359,5 +461,6 @@ const std::uint8_t* FindKeyOrEnd(const std::uint8_t* from, const std::uint8_t* t
 
 ScanStep UseWidestStepUpTo(ScanStep widest) {
     Widest = widest < Machine ? widest : Machine;
+    MarkStops = MarksFor(Widest);
     return Widest;
 }

@@ -21,6 +21,10 @@ inline constexpr std::size_t SinceKeyLength = 6;
 
 // The first carriage return, line feed or byte 26 in [from, to), or to.
 [[nodiscard]] const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to);
+// Marks the line stops among the 64 * words bytes from from: bit i of
+// marks[w] is set where from[64 * w + i] is a carriage return, a line feed
+// or byte 26.
+void MarkLineStops(const std::uint8_t* from, std::uint64_t* marks, std::size_t words);
 // Whichever comes first: a byte 26 in [from - 1, to), or a position in
 // [from, to - 6] right after a line break that begins with the six bytes
 // of key; nullptr when there is neither. from[-1] must be readable.

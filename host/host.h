@@ -43,10 +43,13 @@ struct Arguments {
 
 // ---- Text files -----------------------------------------------------------
 
-// Text written to a file is held here and handed to the system when these
-// 128 bytes are full and at close; for a character device also at every line
-// end. What a failure leaves on disk depends on this size.
+// Text written to a file is held and handed to the system 128 bytes at a
+// time, as soon as there are that many, and at close; for a character device
+// also at every line end. What a failure leaves on disk depends on this size.
 inline constexpr std::size_t WriteBufferSize = 128;
+// Past what is held there is room for a whole line, its line end included,
+// so that a line can be put together where it is held.
+inline constexpr std::size_t LineRoom = 384;
 
 // What the system knows an open file by, and its "none".
 #if defined(_WIN32)
@@ -74,12 +77,13 @@ struct TextFile {
     bool IsDevice = false;
     // The first failure of the line being written; later pieces write nothing.
     std::uint16_t PendingError = 0;
+    // Fewer than WriteBufferSize between calls.
     std::uint16_t Held = 0;
     // The file's identity: device and inode, volume serial and file index,
     // or digests of DOS's canonical name.
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
-    char Buffer[WriteBufferSize] = {};
+    char Buffer[WriteBufferSize + LineRoom] = {};
 };
 
 [[nodiscard]] inline bool IsOpen(const TextFile& file) {
@@ -102,6 +106,28 @@ struct TextFile {
 // Writing a line: pieces, then EndLine, whose result tells how the line went.
 void WriteText(TextFile& file, std::string_view text);
 [[nodiscard]] std::uint16_t EndLine(TextFile& file);
+
+// Or a line put together in place: its bytes, at most LineRoom - 2 of them,
+// at LineSpace, then EndLineOf with their count. A line mostly leaves fewer
+// than 128 bytes held, so that end is done here; only a hand-over calls
+// out, straight to the system's write.
+[[nodiscard]] inline char* LineSpace(TextFile& file) {
+    return file.Buffer + file.Held;
+}
+// Hands over every whole 128 bytes held, or, with everything, all of them.
+[[nodiscard]] std::uint16_t HandOverHeld(TextFile& file, bool everything);
+// The end of a line whose pieces failed, or of a file not open for writing.
+[[nodiscard]] std::uint16_t EndFailedLine(TextFile& file);
+
+[[nodiscard]] inline std::uint16_t EndLineOf(TextFile& file, std::size_t length) {
+    if (file.PendingError != 0 || !file.Writing) return EndFailedLine(file);
+    char* end = LineSpace(file) + length;
+    end[0] = '\r';
+    end[1] = '\n';
+    file.Held = static_cast<std::uint16_t>(file.Held + length + 2);
+    if (file.Held < WriteBufferSize && !file.IsDevice) return 0;
+    return HandOverHeld(file, file.IsDevice);
+}
 // Hands over what is held, then closes; 103 when the file is not open.
 [[nodiscard]] std::uint16_t CloseText(TextFile& file);
 

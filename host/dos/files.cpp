@@ -213,15 +213,20 @@ std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity
     return 0;
 }
 
-// A short count means a full disk. Nothing is handed over when nothing is
-// held: a write of no bytes would cut the file short at the position.
-std::uint16_t HandOver(TextFile& file) {
-    const std::uint16_t held = file.Held;
-    file.Held = 0;
-    if (held == 0) return 0;
-    const dos::Outcome written = dos::Calls.Write(file.Handle, file.Buffer, held);
+namespace {
+
+// One write; a short count means a full disk.
+std::uint16_t WriteBytes(FileHandle handle, const char* from, std::size_t count) {
+    const auto asked = static_cast<std::uint16_t>(count);
+    const dos::Outcome written = dos::Calls.Write(handle, from, asked);
     if (written.Error != 0) return ErrorNumberFor(written.Error, FileAction::Write, "");
-    return written.Value < held ? DiskFull : 0;
+    return written.Value < asked ? DiskFull : 0;
+}
+
+} // namespace
+
+std::uint16_t HandOverHeld(TextFile& file, bool everything) {
+    return HandOverWith<WriteBytes>(file, everything);
 }
 
 std::uint16_t ReleaseHandle(FileHandle handle) {

@@ -55,16 +55,21 @@ std::uint16_t StatusOf(int handle, struct stat& status, FileAction action, const
 
 } // namespace
 
-// Hands the held text to the system in one write; a short count means a full disk.
-std::uint16_t HandOver(TextFile& file) {
-    const std::size_t held = file.Held;
-    file.Held = 0;
-    if (held == 0) return 0;
+namespace {
+
+// One write; a short count means a full disk.
+std::uint16_t WriteBytes(int handle, const char* from, std::size_t count) {
     long written = 0;
-    do written = Calls.Write(file.Handle, file.Buffer, held);
+    do written = Calls.Write(handle, from, count);
     while (written < 0 && errno == EINTR);
     if (written < 0) return ErrorNumberFor(errno, FileAction::Write, "");
-    return static_cast<std::size_t>(written) < held ? DiskFull : 0;
+    return static_cast<std::size_t>(written) < count ? DiskFull : 0;
+}
+
+} // namespace
+
+std::uint16_t HandOverHeld(TextFile& file, bool everything) {
+    return HandOverWith<WriteBytes>(file, everything);
 }
 
 std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name) {

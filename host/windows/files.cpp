@@ -229,13 +229,20 @@ std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity
     return 0;
 }
 
-std::uint16_t HandOver(TextFile& file) {
-    const DWORD held = file.Held;
-    file.Held = 0;
-    if (held == 0) return 0;
+namespace {
+
+// One write; a short count means a full disk.
+std::uint16_t WriteBytes(FileHandle handle, const char* from, std::size_t count) {
+    const auto asked = static_cast<DWORD>(count);
     DWORD written = 0;
-    if (!Calls.Write(file.Handle, file.Buffer, held, &written)) return Failure(FileAction::Write);
-    return written < held ? DiskFull : 0;
+    if (!Calls.Write(handle, from, asked, &written)) return Failure(FileAction::Write);
+    return written < asked ? DiskFull : 0;
+}
+
+} // namespace
+
+std::uint16_t HandOverHeld(TextFile& file, bool everything) {
+    return HandOverWith<WriteBytes>(file, everything);
 }
 
 std::uint16_t ReleaseHandle(FileHandle handle) {
