@@ -162,6 +162,84 @@ TEST(FastPaths, TheScanningSearchFindsWhatReadingEveryLineFinds) {
     EXPECT_LT(found, 390) << "and miss it often enough";
 }
 
+// Lines as the log keeps them, with what the rows must take care of among
+// them: blank and empty callers, lines that end before the caller's column
+// or run past 255 characters, stray line ends and byte 26 inside a line,
+// every kind of line end, and now and then an empty line, which ends the
+// report.
+std::string RowLog(std::mt19937& random) {
+    const auto pick = [&random](int highest) {
+        return std::uniform_int_distribution<int>(0, highest)(random);
+    };
+    const auto text = [&pick](int size, char low, int span) {
+        std::string chars;
+        for (int i = 0; i < size; ++i) chars += static_cast<char>(low + pick(span));
+        return chars;
+    };
+    const char* const activities[] = {"U/L", "D/L", "V/W", "U/l"};
+    const char* const ends[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\n\r"};
+    std::string log;
+    const int lines = 20 + pick(300);
+    for (int i = 0; i < lines; ++i) {
+        std::string line = text(6, '0', 9) + ' ' + text(4, '0', 9) + ' ' + activities[pick(3)] +
+                           ' ' + text(12, '!', 90) + ' ';
+        const int kind = pick(19);
+        if (kind == 0)
+            line += std::string(static_cast<std::size_t>(pick(25)), ' ');
+        else if (kind == 1)
+            line += text(200 + pick(60), ' ', 200);
+        else if (kind == 2)
+            line.resize(static_cast<std::size_t>(pick(30)));
+        else
+            line += std::string(static_cast<std::size_t>(pick(1) * pick(3)), ' ') +
+                    text(1 + pick(60), ' ', 220);
+        if (kind == 3) line[static_cast<std::size_t>(pick(static_cast<int>(line.size()) - 1))] = "\r\n"[pick(1)];
+        if (i > 0 && pick(299) == 0) line.clear();
+        if (pick(499) == 0) line += '\x1A';
+        log += line + ends[pick(5)];
+    }
+    return log;
+}
+
+// The report rows the plain way: each line read by the reading model, cut
+// into its record and written as one row.
+std::string RowsLineByLine(const Sandbox& box, const std::string& log) {
+    RunState run = FakeRun({});
+    EXPECT_EQ(host::CreateText(run.ActivityReport, box.PathOf("expected").c_str(), {}), 0);
+    ModelReader model{log};
+    std::string line = model.ReadLine();
+    WriteHeaderBlock(run, ParseActivityLine(Text(line)).RowDate);
+    do {
+        const std::string caller = line.size() > 29 ? line.substr(29) : "";
+        if (caller.size() > 20 || caller.find_first_not_of(' ') != std::string::npos)
+            WriteEventRow(run, ParseActivityLine(Text(line)));
+        line = model.ReadLine();
+    } while (!line.empty());
+    EXPECT_EQ(host::CloseText(run.ActivityReport), 0);
+    return box.Read("expected");
+}
+
+TEST(FastPaths, RowsMadeInTheBufferAreTheRowsOfEachLineCutAlone) {
+    std::mt19937 random(1224);
+    const Sandbox box;
+    for (int round = 0; round < 120; ++round) {
+        std::string log = RowLog(random);
+        if (log[0] == '\r' || log[0] == '\n' || log[0] == '\x1A') log.insert(0, "9");
+        box.Write("activity.log", log);
+        const std::string expected = RowsLineByLine(box, log);
+        for (const std::size_t size : {1024u, 1025u, 1100u, 1500u, 4096u, 65536u}) {
+            Opened opened(box.PathOf("activity.log"), size);
+            ASSERT_EQ(host::CreateText(opened.Run.ActivityReport, box.PathOf("report").c_str(),
+                                       opened.Run.ActivityLog),
+                      0);
+            ReadLogLine(opened.Run); // the start line, as the search leaves it
+            WriteReportRows(opened.Run);
+            ASSERT_EQ(host::CloseText(opened.Run.ActivityReport), 0);
+            ASSERT_EQ(box.Read("report"), expected) << "round " << round << ", buffer " << size;
+        }
+    }
+}
+
 // Line ends, whole keys, near keys and the key's own bytes, so that
 // candidates are common; byte 26 is as common as a line end in some
 // rounds, rare in others and absent in the rest, so that the search meets
@@ -236,6 +314,15 @@ TEST_P(EveryStep, ScansAgreeWithByteLoopsOnEveryAlignment) {
             const std::uint8_t* stop = from;
             while (stop != end && *stop != '\r' && *stop != '\n' && *stop != 26) ++stop;
             ASSERT_EQ(FindLineStop(from, end), stop);
+        }
+        for (const std::uint8_t* from = begin; end - from >= 128; ++from) {
+            std::uint64_t marks[2] = {};
+            MarkLineStops(from, marks, 2);
+            for (std::size_t i = 0; i < 128; ++i) {
+                const bool stop = from[i] == '\r' || from[i] == '\n' || from[i] == 26;
+                ASSERT_EQ((marks[i / 64] >> i % 64 & 1) != 0, stop)
+                    << "round " << round << ", from " << from - begin << ", byte " << i;
+            }
         }
         for (const std::uint8_t* from = begin + 1; from <= end; ++from) {
             const auto room = static_cast<std::size_t>(end - from);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -31,6 +33,38 @@ TEST(TextFiles, TextReachesTheDiskInWholeBuffersAndAtCloseUnchanged) {
     EXPECT_EQ(host::CloseText(file), 0);
     EXPECT_EQ(box.Read("report"), bytes.substr(0, 100) + "\r\n" + bytes.substr(100) + "\r\n");
     EXPECT_EQ(host::CloseText(file), 103);
+}
+
+// A line put together in place reaches the file as the same line written
+// in pieces does: in whole blocks of 128, each as soon as there are 128.
+TEST(TextFiles, ALinePutInPlaceGoesOutAsTheSameLineInPieces) {
+    const Sandbox box;
+    host::TextFile pieces;
+    host::TextFile inPlace;
+    ASSERT_EQ(host::CreateText(pieces, box.PathOf("pieces").c_str(), host::TextFile{}), 0);
+    ASSERT_EQ(host::CreateText(inPlace, box.PathOf("in place").c_str(), host::TextFile{}), 0);
+    std::mt19937 random(128);
+    std::string all;
+    for (int i = 0; i < 400; ++i) {
+        const auto length =
+            std::uniform_int_distribution<std::size_t>(0, i % 4 == 0 ? host::LineRoom - 2 : 130)(random);
+        std::string line;
+        for (std::size_t j = 0; j < length; ++j)
+            line += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+        host::WriteText(pieces, line.substr(0, length / 3));
+        host::WriteText(pieces, line.substr(length / 3));
+        ASSERT_EQ(host::EndLine(pieces), 0);
+        std::memcpy(host::LineSpace(inPlace), line.data(), length);
+        ASSERT_EQ(host::EndLineOf(inPlace, length), 0);
+        all += line + "\r\n";
+        const std::string written = box.Read("in place");
+        ASSERT_EQ(written, all.substr(0, all.size() / 128 * 128)) << "line " << i;
+        ASSERT_EQ(box.Read("pieces"), written) << "line " << i;
+    }
+    EXPECT_EQ(host::CloseText(pieces), 0);
+    EXPECT_EQ(host::CloseText(inPlace), 0);
+    EXPECT_EQ(box.Read("in place"), all);
+    EXPECT_EQ(box.Read("pieces"), all);
 }
 
 TEST(TextFiles, ReplacingAFileMakesItAnew) {
