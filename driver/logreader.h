@@ -20,4 +20,3 @@ struct LogReader {
 // Moves the last keep unread bytes to the front of the buffer and reads more
 // of the log after them; false at the end of the file.
 [[nodiscard]] bool ReadIntoBuffer(RunState& run, std::size_t keep, Site site);
-

@@ -107,14 +107,28 @@ struct RowFields {
 RowFields FieldsOf(const ActivityRecord& record) {
     const char* date = record.RowDate.Data(); // mm-dd-yy
     const char* time = record.RowTime.Data(); // hh:mm
-    return {date,     date + 3, date + 6, time, time + 3, record.RowFile.Data(), record.Activity.Data(),
-            record.Caller.Data(), record.Caller.Size()};
+    return {.Month = date,
+            .Day = date + 3,
+            .Year = date + 6,
+            .Hour = time,
+            .Minute = time + 3,
+            .File = record.RowFile.Data(),
+            .Activity = record.Activity.Data(),
+            .Caller = record.Caller.Data(),
+            .CallerSize = record.Caller.Size()};
 }
 
-RowFields FieldsOfLine(const char* columns, std::size_t length) {
-    return {columns + 2,  columns + 4,  columns,          columns + 7,
-            columns + 9,  columns + 16, columns + 12,     columns + CallerColumn - 1,
-            length - (CallerColumn - 1)};
+// The line "yymmdd hhmm aaa ffffffffffff caller" as it stands.
+RowFields FieldsOfLine(const char* line, std::size_t length) {
+    return {.Month = line + 2,
+            .Day = line + 4,
+            .Year = line,
+            .Hour = line + 7,
+            .Minute = line + 9,
+            .File = line + 16,
+            .Activity = line + 12,
+            .Caller = line + CallerColumn - 1,
+            .CallerSize = length - (CallerColumn - 1)};
 }
 
 // The part of a row after the caller: every field has its fixed width, so
@@ -137,7 +151,8 @@ constexpr Tail Tails[2] = {
     MakeTail("  dd-mm-yy        hh:mm       ffffffffffff\\ye\\bi      U/L\\no", 54),
 };
 
-[[gnu::always_inline]] inline std::size_t PutFixedTail(char* at, const RowFields& fields, bool upload) {
+[[gnu::always_inline]] inline std::size_t PutFixedTail(char* at, const RowFields& fields,
+                                                       bool upload) {
     const Tail& tail = Tails[upload ? 1 : 0];
     std::memcpy(at, tail.Pattern, sizeof tail.Pattern);
     std::memcpy(at + 2, fields.Month, 2);
@@ -226,7 +241,8 @@ static_assert(MarkedBytes >= CallerColumn - 1 + CallerReach && MarkedBytes > Max
         std::uint64_t stops = marks[word] & ~0ull << (line - marked) % 64;
         while (stops == 0 && ++word < MarkWords) stops = marks[word];
         if (stops == 0) return;
-        const std::size_t stop = marked + 64 * word + static_cast<std::size_t>(__builtin_ctzll(stops));
+        const std::size_t stop =
+            marked + 64 * word + static_cast<std::size_t>(__builtin_ctzll(stops));
         const std::size_t length = stop - line;
         if (length < CallerColumn || length >= MaxTextLength || bytes[stop] == EndOfData) return;
         const RowFields fields = FieldsOfLine(reinterpret_cast<const char*>(bytes + line), length);

@@ -349,13 +349,13 @@ void MarkStopsBytes(const std::uint8_t* from, std::uint64_t* marks, std::size_t 
 #if MOXTRU_AVX
 __attribute__((target("avx2"))) inline std::uint64_t StopMarks32(const std::uint8_t* from) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(CarriageReturn)),
-                        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(LineFeed))),
-        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(EndOfData)))));
+    return static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(CarriageReturn)),
+                                        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(LineFeed))),
+                        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(EndOfData)))));
 }
-__attribute__((target("avx2"))) void MarkStopsWide(const std::uint8_t* from,
-                                                   std::uint64_t* marks, std::size_t words) {
+__attribute__((target("avx2"))) void MarkStopsWide(const std::uint8_t* from, std::uint64_t* marks,
+                                                   std::size_t words) {
     for (std::size_t word = 0; word < words; ++word, from += 64)
         marks[word] = StopMarks32(from) | StopMarks32(from + 32) << 32;
 }

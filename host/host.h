@@ -111,6 +111,7 @@ void WriteText(TextFile& file, std::string_view text);
 // at LineSpace, then EndLineOf with their count. A line mostly leaves fewer
 // than 128 bytes held, so that end is done here; only a hand-over calls
 // out, straight to the system's write.
+// cppcheck-suppress constParameter ; the line is written through what it gives
 [[nodiscard]] inline char* LineSpace(TextFile& file) {
     return file.Buffer + file.Held;
 }

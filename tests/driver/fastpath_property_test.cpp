@@ -193,7 +193,9 @@ std::string RowLog(std::mt19937& random) {
         else
             line += std::string(static_cast<std::size_t>(pick(1) * pick(3)), ' ') +
                     text(1 + pick(60), ' ', 220);
-        if (kind == 3) line[static_cast<std::size_t>(pick(static_cast<int>(line.size()) - 1))] = "\r\n"[pick(1)];
+        if (kind == 3)
+            line[static_cast<std::size_t>(pick(static_cast<int>(line.size()) - 1))] =
+                "\r\n"[pick(1)];
         if (i > 0 && pick(299) == 0) line.clear();
         if (pick(499) == 0) line += '\x1A';
         log += line + ends[pick(5)];

@@ -46,8 +46,8 @@ TEST(TextFiles, ALinePutInPlaceGoesOutAsTheSameLineInPieces) {
     std::mt19937 random(128);
     std::string all;
     for (int i = 0; i < 400; ++i) {
-        const auto length =
-            std::uniform_int_distribution<std::size_t>(0, i % 4 == 0 ? host::LineRoom - 2 : 130)(random);
+        const auto length = std::uniform_int_distribution<std::size_t>(
+            0, i % 4 == 0 ? host::LineRoom - 2 : 130)(random);
         std::string line;
         for (std::size_t j = 0; j < length; ++j)
             line += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
