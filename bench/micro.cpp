@@ -1,7 +1,8 @@
 // Micro-benchmarks of the inner loops: the line reader with the parser, the
-// search (scanning and line by line), and date rendering.
+// rows, the search (scanning and line by line), and date rendering.
 #include "driver/driver.h"
 #include "driver/scan.h"
+#include "host/posix/system_calls.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/line_search.h"
 
@@ -68,6 +69,27 @@ void ReadAndParse(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.Bytes));
 }
 BENCHMARK(ReadAndParse);
+
+// The rows' loop alone: every line of the log a row, handed 128 bytes at a
+// time to a write that takes them and does nothing, so that only the
+// program's own work is timed.
+void Rows(benchmark::State& state) {
+    Fixture& log = Log();
+    host::SystemCalls calls = host::RealSystemCalls();
+    calls.Write = [](int, const void*, std::size_t count) { return static_cast<long>(count); };
+    host::UseSystemCalls(calls);
+    for (auto _ : state) {
+        log.Rewind();
+        log.Run.ColourStep = 1;
+        log.Run.ActivityReport.Handle = log.Handle; // never really written
+        log.Run.ActivityReport.Writing = true;
+        ReadLogLine(log.Run);
+        WriteReportRows(log.Run);
+    }
+    host::UseSystemCalls(host::RealSystemCalls());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.Bytes));
+}
+BENCHMARK(Rows)->Name("WriteReportRows/no-writes");
 
 template <bool (*Search)(RunState&)> void Find(benchmark::State& state) {
     Fixture& log = Log();
