@@ -198,13 +198,12 @@ bool HasCaller(std::string_view caller) {
 static_assert(4 + CallerReach <= host::LineRoom && 4 + LongestCaller + 2 * Move <= host::LineRoom &&
               4 + LongestCaller + sizeof Tails[0].Pattern + 2 <= host::LineRoom);
 
-// Put together where the report's file holds it, in the rows' loop: a call
-// fewer between the loop and each hand-over to the system, whose return is
-// mispredicted every time.
+// Put together where the report's file holds it, so that each piece of the
+// row is copied once, into the bytes that go to the system.
 [[gnu::always_inline]] inline void PutEventRow(RunState& run, const RowFields& fields) {
     // Uploads stand out in yellow and leave the colour cycle where it was.
-    // Chosen by the data rather than by branches: the activity changes
-    // from row to row with no pattern to predict.
+    // The colour comes from a table rather than from branches on the
+    // activity, which changes from row to row with no pattern to predict.
     const bool upload = std::string_view(fields.Activity, 3) == "U/L";
     const std::int16_t step = run.ColourStep;
     char* row = host::LineSpace(run.ActivityReport);
