@@ -8,6 +8,7 @@
 #include "tests/support/fake_host.h"
 #include "tests/support/line_search.h"
 #include "tests/support/reading_model.h"
+#include "tests/support/row_model.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ namespace {
 using testing_support::FakeRun;
 using testing_support::FindStartLineByLines;
 using testing_support::ScanningSearchApplies;
+using testing_support::WriteReportRowsByLines;
 using ModelReader = testing_support::ReadingModel;
 using testing_support::Sandbox;
 
@@ -203,24 +205,6 @@ std::string RowLog(std::mt19937& random) {
     return log;
 }
 
-// The report rows the plain way: each line read by the reading model, cut
-// into its record and written as one row.
-std::string RowsLineByLine(const Sandbox& box, const std::string& log) {
-    RunState run = FakeRun({});
-    EXPECT_EQ(host::CreateText(run.ActivityReport, box.PathOf("expected").c_str(), {}), 0);
-    ModelReader model{log};
-    std::string line = model.ReadLine();
-    WriteHeaderBlock(run, ParseActivityLine(Text(line)).RowDate);
-    do {
-        const std::string caller = line.size() > 29 ? line.substr(29) : "";
-        if (caller.size() > 20 || caller.find_first_not_of(' ') != std::string::npos)
-            WriteEventRow(run, ParseActivityLine(Text(line)));
-        line = model.ReadLine();
-    } while (!line.empty());
-    EXPECT_EQ(host::CloseText(run.ActivityReport), 0);
-    return box.Read("expected");
-}
-
 TEST(FastPaths, RowsMadeInTheBufferAreTheRowsOfEachLineCutAlone) {
     std::mt19937 random(1224);
     const Sandbox box;
@@ -228,7 +212,11 @@ TEST(FastPaths, RowsMadeInTheBufferAreTheRowsOfEachLineCutAlone) {
         std::string log = RowLog(random);
         if (log[0] == '\r' || log[0] == '\n' || log[0] == '\x1A') log.insert(0, "9");
         box.Write("activity.log", log);
-        const std::string expected = RowsLineByLine(box, log);
+        RunState model = FakeRun({});
+        ASSERT_EQ(host::CreateText(model.ActivityReport, box.PathOf("expected").c_str(), {}), 0);
+        WriteReportRowsByLines(model, log);
+        ASSERT_EQ(host::CloseText(model.ActivityReport), 0);
+        const std::string expected = box.Read("expected");
         for (const std::size_t size : {1024u, 1025u, 1100u, 1500u, 4096u, 65536u}) {
             Opened opened(box.PathOf("activity.log"), size);
             ASSERT_EQ(host::CreateText(opened.Run.ActivityReport, box.PathOf("report").c_str(),
