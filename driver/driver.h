@@ -21,7 +21,7 @@ inline constexpr std::string_view VersionLine = "moxtru " MOXTRU_VERSION;
 inline constexpr std::size_t CallerWidth = 20;
 inline constexpr std::uint32_t BannerPause = 1000; // milliseconds
 // The log is read through this buffer; no result depends on its size, which
-// the build sets (1 MiB, or a few KiB where memory is one 64 KiB segment).
+// the build sets (512 KiB, or a few KiB where memory is one 64 KiB segment).
 inline constexpr std::size_t LogBufferSize = MOXTRU_LOG_BUFFER_SIZE;
 // The fast search keeps a few bytes across reads, in a buffer of at least this.
 inline constexpr std::size_t MinimumScanBuffer = 16;
