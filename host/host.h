@@ -109,8 +109,8 @@ void WriteText(TextFile& file, std::string_view text);
 
 // Or a line put together in place: its bytes, at most LineRoom - 2 of them,
 // at LineSpace, then EndLineOf with their count. A line mostly leaves fewer
-// than 128 bytes held, so that end is done here; only a hand-over calls
-// out, straight to the system's write.
+// than 128 bytes held, and otherwise mostly one block to hand over, so that
+// end is done here, and the block's system call returns straight to it.
 // cppcheck-suppress constParameter ; the line is written through what it gives
 [[nodiscard]] inline char* LineSpace(TextFile& file) {
     return file.Buffer + file.Held;
@@ -119,6 +119,13 @@ void WriteText(TextFile& file, std::string_view text);
 [[nodiscard]] std::uint16_t HandOverHeld(TextFile& file, bool everything);
 // The end of a line whose pieces failed, or of a file not open for writing.
 [[nodiscard]] std::uint16_t EndFailedLine(TextFile& file);
+// The first 128 bytes held, handed to the system by a call that ends in the
+// system's own: the count the system took, or below 0 for a refusal.
+[[nodiscard]] long SendBlock(const TextFile& file);
+// What SendBlock's answer leaves to do when it is not the whole block: the
+// system's error number, or, where the call was only interrupted, the hand-over
+// tried again.
+[[nodiscard]] std::uint16_t BlockNotTaken(TextFile& file, long sent);
 
 [[nodiscard]] inline std::uint16_t EndLineOf(TextFile& file, std::size_t length) {
     if (file.PendingError != 0 || !file.Writing) return EndFailedLine(file);
@@ -127,7 +134,13 @@ void WriteText(TextFile& file, std::string_view text);
     end[1] = '\n';
     file.Held = static_cast<std::uint16_t>(file.Held + length + 2);
     if (file.Held < WriteBufferSize && !file.IsDevice) return 0;
-    return HandOverHeld(file, file.IsDevice);
+    if (file.Held >= 2 * WriteBufferSize || file.IsDevice) return HandOverHeld(file, file.IsDevice);
+    const long sent = SendBlock(file);
+    if (sent != static_cast<long>(WriteBufferSize)) return BlockNotTaken(file, sent);
+    // Fewer than 128 bytes follow the block; one block's copy moves them.
+    __builtin_memcpy(file.Buffer, file.Buffer + WriteBufferSize, WriteBufferSize);
+    file.Held = static_cast<std::uint16_t>(file.Held - WriteBufferSize);
+    return 0;
 }
 // Hands over what is held, then closes; 103 when the file is not open.
 [[nodiscard]] std::uint16_t CloseText(TextFile& file);

@@ -215,18 +215,37 @@ std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity
 
 namespace {
 
-// One write; a short count means a full disk.
+// One write: the count DOS took, or below 0 the error it refused it with.
+long SendBytes(FileHandle handle, const char* from, std::size_t count) {
+    const dos::Outcome written = dos::Calls.Write(handle, from, static_cast<std::uint16_t>(count));
+    return written.Error != 0 ? -static_cast<long>(written.Error)
+                              : static_cast<long>(written.Value);
+}
+
+// A write that took less than it was handed: a full disk, or DOS's error.
+std::uint16_t WriteFailure(long written) {
+    if (written >= 0) return DiskFull;
+    return ErrorNumberFor(static_cast<std::uint16_t>(-written), FileAction::Write, "");
+}
+
 std::uint16_t WriteBytes(FileHandle handle, const char* from, std::size_t count) {
-    const auto asked = static_cast<std::uint16_t>(count);
-    const dos::Outcome written = dos::Calls.Write(handle, from, asked);
-    if (written.Error != 0) return ErrorNumberFor(written.Error, FileAction::Write, "");
-    return written.Value < asked ? DiskFull : 0;
+    const long written = SendBytes(handle, from, count);
+    return written == static_cast<long>(count) ? 0 : WriteFailure(written);
 }
 
 } // namespace
 
 std::uint16_t HandOverHeld(TextFile& file, bool everything) {
     return HandOverWith<WriteBytes>(file, everything);
+}
+
+long SendBlock(const TextFile& file) {
+    return SendBytes(file.Handle, file.Buffer, WriteBufferSize);
+}
+
+std::uint16_t BlockNotTaken(TextFile& file, long sent) {
+    file.Held = 0;
+    return WriteFailure(sent);
 }
 
 std::uint16_t ReleaseHandle(FileHandle handle) {

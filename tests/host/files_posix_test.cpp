@@ -1,9 +1,11 @@
 #include "host/internal.h"
+#include "host/posix/system_calls.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -77,6 +79,43 @@ TEST(TextFiles, ACharacterDeviceGetsEveryLineAtItsEnd) {
     EXPECT_EQ(host::EndLine(null), 0);
     EXPECT_EQ(null.Held, 0);
     EXPECT_EQ(host::CloseText(null), 0);
+}
+
+// A write the system interrupts is made again, and nothing is lost or
+// written twice, whichever way the line was put together.
+int WritesSeen = 0;
+long InterruptEveryOther(int handle, const void* from, std::size_t count) {
+    if (++WritesSeen % 2 == 1) {
+        errno = EINTR;
+        return -1;
+    }
+    return host::RealSystemCalls().Write(handle, from, count);
+}
+
+TEST(TextFiles, AnInterruptedWriteIsMadeAgain) {
+    const Sandbox box;
+    host::TextFile file;
+    ASSERT_EQ(host::CreateText(file, box.PathOf("report").c_str(), host::TextFile{}), 0);
+    host::SystemCalls interrupting = host::RealSystemCalls();
+    interrupting.Write = InterruptEveryOther;
+    host::UseSystemCalls(interrupting);
+    std::string all;
+    for (int i = 0; i < 60; ++i) {
+        const std::string line(static_cast<std::size_t>(37 * i % 300),
+                               static_cast<char>('a' + i % 26));
+        if (i % 2 == 1) {
+            host::WriteText(file, line);
+            EXPECT_EQ(host::EndLine(file), 0) << "line " << i;
+        } else {
+            std::memcpy(host::LineSpace(file), line.data(), line.size());
+            EXPECT_EQ(host::EndLineOf(file, line.size()), 0) << "line " << i;
+        }
+        all += line + "\r\n";
+    }
+    host::UseSystemCalls(host::RealSystemCalls());
+    EXPECT_EQ(host::CloseText(file), 0);
+    EXPECT_EQ(box.Read("report"), all);
+    EXPECT_GT(WritesSeen, 100);
 }
 
 } // namespace
