@@ -1,6 +1,7 @@
 // The whole run over an in-memory log of any bytes, with today and the
 // number of days taken from the input: it must end as the rules allow, and
 // a written report must have its frame, its trailer and nothing after.
+#include "fuzz/memory_file.h"
 #include "tests/support/fake_host.h"
 
 #include <unistd.h>
@@ -14,17 +15,6 @@ namespace {
 
 void Require(bool condition) {
     if (!condition) std::abort();
-}
-
-std::string Read(const std::string& path) {
-    std::string bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char chunk[4096];
-        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-            bytes.append(chunk, got);
-        std::fclose(file);
-    }
-    return bytes;
 }
 
 const std::string Trailer = "\r\n\\br                 Created by MOXTRU V1.2b from Dremmoth\r\n"
@@ -67,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const int handle : {run.ActivityLog.Handle, run.ActivityReport.Handle})
         if (handle >= 0) ::close(handle);
 
-    const std::string written = Read(report);
-    const std::string logAfter = Read(log);
+    const std::string written = fuzzing::FileBytes(report);
+    const std::string logAfter = fuzzing::FileBytes(log);
     // Gone before any check can end the target, so that nothing is left in
     // /dev/shm whichever way it ends.
     std::remove(report.c_str());

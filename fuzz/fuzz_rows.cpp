@@ -2,6 +2,7 @@
 // size the rows made in it can be: they must come to the bytes of each line
 // read, cut and written alone. The input is repeated until the log is long
 // enough to cross several buffers.
+#include "fuzz/memory_file.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/reading_model.h"
 #include "tests/support/row_model.h"
@@ -12,21 +13,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
-
-namespace {
-
-std::string Read(const std::string& path) {
-    std::string bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char chunk[4096];
-        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-            bytes.append(chunk, got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
@@ -70,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing_support::WriteReportRowsByLines(model, log);
     require(host::CloseText(model.ActivityReport) == 0);
 
-    require(Read(reportPath) == Read(expectedPath));
+    require(fuzzing::FileBytes(reportPath) == fuzzing::FileBytes(expectedPath));
     cleanUp();
     return 0;
 }

@@ -1,11 +1,58 @@
-// The buffer every text file is written through, and its closing, the same
-// on every host; the host's HandOverHeld gives the held bytes to the system
-// and ReleaseHandle lets the file go.
+// The buffer every text file is written through, its hand-over and its
+// closing, the same on every host; the host's SendBytes gives bytes to the
+// system, WriteFailure tells what a short write means, and ReleaseHandle
+// lets the file go.
 #include "host/internal.h"
 
 #include <cstring>
 
 namespace host {
+namespace {
+
+std::uint16_t WriteBytes(FileHandle handle, const char* from, std::size_t count) {
+    for (;;) {
+        const long sent = SendBytes(handle, from, count);
+        if (sent == static_cast<long>(count)) return 0;
+        if (const std::uint16_t error = WriteFailure(sent)) return error;
+    }
+}
+
+} // namespace
+
+// Blocks go out in order until one fails; after a failure nothing is held,
+// and what is short of a block moves to the front.
+std::uint16_t HandOverHeld(TextFile& file, bool everything) {
+    const std::size_t held = file.Held;
+    const std::size_t going = everything ? held : held - held % WriteBufferSize;
+    file.Held = 0;
+    for (std::size_t done = 0; done < going; done += WriteBufferSize) {
+        const std::size_t count = going - done < WriteBufferSize ? going - done : WriteBufferSize;
+        if (const std::uint16_t error = WriteBytes(file.Handle, file.Buffer + done, count))
+            return error;
+    }
+    if (going != held && going != 0) {
+        // Fewer than 128 bytes are left, at least 128 bytes in: one block's
+        // copy moves them, and reads no further than the buffer's end.
+        static_assert((WriteBufferSize - 1 + LineRoom) / WriteBufferSize * WriteBufferSize +
+                          WriteBufferSize <=
+                      WriteBufferSize + LineRoom);
+        std::memcpy(file.Buffer, file.Buffer + going, WriteBufferSize);
+    }
+    file.Held = static_cast<std::uint16_t>(held - going);
+    return 0;
+}
+
+long SendBlock(const TextFile& file) {
+    return SendBytes(file.Handle, file.Buffer, WriteBufferSize);
+}
+
+std::uint16_t BlockNotTaken(TextFile& file, long sent) {
+    if (const std::uint16_t error = WriteFailure(sent)) {
+        file.Held = 0;
+        return error;
+    }
+    return HandOverHeld(file, false); // the block is still first
+}
 
 void WriteText(TextFile& file, std::string_view text) {
     if (file.PendingError != 0) return;

@@ -36,35 +36,15 @@ enum class FileAction : std::uint8_t { Open, Create, Read, Write, Close };
 
 // ---- Text files ------------------------------------------------------------
 
-// What each host's HandOverHeld does, given the host's one write of count
-// bytes (never 0: on DOS a write of nothing cuts the file short), which
-// gives 0 or the error number. Blocks go out in order until one fails;
-// after a failure nothing is held, and what is short of a block moves to
-// the front. Written here once and built into each host's HandOverHeld,
-// so that the system's write is called from no deeper than that.
-template <std::uint16_t (*WriteBytes)(FileHandle handle, const char* from, std::size_t count)>
-std::uint16_t HandOverWith(TextFile& file, bool everything) {
-    const std::size_t held = file.Held;
-    const std::size_t going = everything ? held : held - held % WriteBufferSize;
-    file.Held = 0;
-    for (std::size_t done = 0; done < going; done += WriteBufferSize) {
-        const std::size_t count = going - done < WriteBufferSize ? going - done : WriteBufferSize;
-        if (const std::uint16_t error = WriteBytes(file.Handle, file.Buffer + done, count))
-            return error;
-    }
-    if (going == held || going == 0) {
-        file.Held = static_cast<std::uint16_t>(held - going);
-        return 0;
-    }
-    // Fewer than 128 bytes are left, at least 128 bytes in: one block's
-    // copy moves them, and reads no further than the buffer's end.
-    static_assert((WriteBufferSize - 1 + LineRoom) / WriteBufferSize * WriteBufferSize +
-                      WriteBufferSize <=
-                  WriteBufferSize + LineRoom);
-    __builtin_memcpy(file.Buffer, file.Buffer + going, WriteBufferSize);
-    file.Held = static_cast<std::uint16_t>(held - going);
-    return 0;
-}
+// The system's one write of count bytes, never 0 of them (on DOS a write
+// of nothing cuts the file short): the count it took, or below 0 for a
+// refusal. On POSIX it ends in the system's own call, so that SendBlock's
+// write returns straight to the line's end.
+[[nodiscard]] long SendBytes(FileHandle handle, const char* from, std::size_t count);
+// Why a write took less than it was handed: the error number, a full disk
+// for a short count, or 0 where the system was only interrupted and the
+// write is to be made again.
+[[nodiscard]] std::uint16_t WriteFailure(long sent);
 // Gives an open file back to the system; 0 or the error number.
 [[nodiscard]] std::uint16_t ReleaseHandle(FileHandle handle);
 

@@ -213,39 +213,15 @@ std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity
     return 0;
 }
 
-namespace {
-
-// One write: the count DOS took, or below 0 the error it refused it with.
 long SendBytes(FileHandle handle, const char* from, std::size_t count) {
     const dos::Outcome written = dos::Calls.Write(handle, from, static_cast<std::uint16_t>(count));
     return written.Error != 0 ? -static_cast<long>(written.Error)
                               : static_cast<long>(written.Value);
 }
 
-// A write that took less than it was handed: a full disk, or DOS's error.
-std::uint16_t WriteFailure(long written) {
-    if (written >= 0) return DiskFull;
-    return ErrorNumberFor(static_cast<std::uint16_t>(-written), FileAction::Write, "");
-}
-
-std::uint16_t WriteBytes(FileHandle handle, const char* from, std::size_t count) {
-    const long written = SendBytes(handle, from, count);
-    return written == static_cast<long>(count) ? 0 : WriteFailure(written);
-}
-
-} // namespace
-
-std::uint16_t HandOverHeld(TextFile& file, bool everything) {
-    return HandOverWith<WriteBytes>(file, everything);
-}
-
-long SendBlock(const TextFile& file) {
-    return SendBytes(file.Handle, file.Buffer, WriteBufferSize);
-}
-
-std::uint16_t BlockNotTaken(TextFile& file, long sent) {
-    file.Held = 0;
-    return WriteFailure(sent);
+std::uint16_t WriteFailure(long sent) {
+    if (sent >= 0) return DiskFull;
+    return ErrorNumberFor(static_cast<std::uint16_t>(-sent), FileAction::Write, "");
 }
 
 std::uint16_t ReleaseHandle(FileHandle handle) {

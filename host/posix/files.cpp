@@ -55,37 +55,13 @@ std::uint16_t StatusOf(int handle, struct stat& status, FileAction action, const
 
 } // namespace
 
-namespace {
-
-// A write that took less than it was handed: a full disk, or the error the
-// system refused it with.
-std::uint16_t WriteFailure(long written) {
-    return written < 0 ? ErrorNumberFor(errno, FileAction::Write, "") : DiskFull;
+long SendBytes(int handle, const char* from, std::size_t count) {
+    return Calls.Write(handle, from, count);
 }
 
-// One write, again while it is interrupted.
-std::uint16_t WriteBytes(int handle, const char* from, std::size_t count) {
-    long written = 0;
-    do written = Calls.Write(handle, from, count);
-    while (written < 0 && errno == EINTR);
-    return static_cast<std::size_t>(written) == count ? 0 : WriteFailure(written);
-}
-
-} // namespace
-
-std::uint16_t HandOverHeld(TextFile& file, bool everything) {
-    return HandOverWith<WriteBytes>(file, everything);
-}
-
-long SendBlock(const TextFile& file) {
-    return Calls.Write(file.Handle, file.Buffer, WriteBufferSize);
-}
-
-std::uint16_t BlockNotTaken(TextFile& file, long sent) {
-    // The block is still first in the buffer.
-    if (sent < 0 && errno == EINTR) return HandOverHeld(file, false);
-    file.Held = 0;
-    return WriteFailure(sent);
+std::uint16_t WriteFailure(long sent) {
+    if (sent >= 0) return DiskFull;
+    return errno == EINTR ? 0 : ErrorNumberFor(errno, FileAction::Write, "");
 }
 
 std::uint16_t ErrorNumberFor(int error, FileAction action, const char* name) {

@@ -229,39 +229,14 @@ std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity
     return 0;
 }
 
-namespace {
-
-// One write: the count the system took, or -1 for a refusal.
 long SendBytes(FileHandle handle, const char* from, std::size_t count) {
     DWORD written = 0;
     if (!Calls.Write(handle, from, static_cast<DWORD>(count), &written)) return -1;
     return static_cast<long>(written);
 }
 
-// A write that took less than it was handed: a full disk, or the error the
-// system refused it with.
-std::uint16_t WriteFailure(long written) {
-    return written < 0 ? Failure(FileAction::Write) : DiskFull;
-}
-
-std::uint16_t WriteBytes(FileHandle handle, const char* from, std::size_t count) {
-    const long written = SendBytes(handle, from, count);
-    return written == static_cast<long>(count) ? 0 : WriteFailure(written);
-}
-
-} // namespace
-
-std::uint16_t HandOverHeld(TextFile& file, bool everything) {
-    return HandOverWith<WriteBytes>(file, everything);
-}
-
-long SendBlock(const TextFile& file) {
-    return SendBytes(file.Handle, file.Buffer, WriteBufferSize);
-}
-
-std::uint16_t BlockNotTaken(TextFile& file, long sent) {
-    file.Held = 0;
-    return WriteFailure(sent);
+std::uint16_t WriteFailure(long sent) {
+    return sent < 0 ? Failure(FileAction::Write) : DiskFull;
 }
 
 std::uint16_t ReleaseHandle(FileHandle handle) {
