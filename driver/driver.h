@@ -79,6 +79,11 @@ struct RunState {
     host::TextFile ActivityLog;
     host::TextFile ActivityReport;
     LogReader Reader;
+    // The rows written, by the way each was made: put together from the
+    // log's buffer, or from a line read and cut alone. Only counted, so that
+    // a test can tell both ways were taken.
+    std::uint32_t RowsFromBuffer = 0;
+    std::uint32_t RowsFromLines = 0;
 };
 
 // ---- Run sequence -----------------------------------------------------------
