@@ -16,6 +16,7 @@ struct DosCase {
     std::string Today;     // YYYY-MM-DD set with 2Bh first; empty: leave the date
     std::string WorkDir;   // DOS directory to run in ("\SUB"); empty: the root
     int ExtraHandles = 0;  // handles the runner holds open for the run
+    bool OutputClosed = false; // handle 1 closed for the run
     std::string Program = "C:\\MOXTRU.COM";
 };
 
