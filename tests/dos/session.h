@@ -16,8 +16,9 @@ struct DosCase {
     std::string Today;     // YYYY-MM-DD set with 2Bh first; empty: leave the date
     std::string WorkDir;   // DOS directory to run in ("\SUB"); empty: the root
     int ExtraHandles = 0;  // handles the runner holds open for the run
-    bool OutputClosed = false; // handle 1 closed for the run
     std::string Program = "C:\\MOXTRU.COM";
+    // Handle 1 closed for the run.
+    bool OutputClosed = false;
 };
 
 // The line the runner leaves at the top of the screen before the run: it
