@@ -90,7 +90,8 @@ struct RunState {
 
 // Start-up, the run and its end; never returns.
 [[noreturn]] void RunProgram(const host::Arguments& arguments, const host::Services& services);
-// "--help" or "--version" (or -h, -V) alone: the answer, and the end of the run.
+// "--help" or "--version" (or -h, -V, and "/?" or "-?" where the system asks
+// for the usage so) alone: the answer, and the end of the run.
 void AnswerQuestion(RunState& run);
 // Checks the command line and the log, then the search and the rows.
 void ProcessActivityLog(RunState& run);

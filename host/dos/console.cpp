@@ -114,6 +114,9 @@ std::uint16_t WriteOutputLine(std::string_view text) {
 }
 
 const std::string_view HelpPointer = "See MANUAL.TXT.";
+const bool SlashQuestionAsksForUsage = true;
+// The command line has no quoting: a quote would be part of the word.
+const std::string_view HexadecimalDays = "$1E";
 
 void Pause(std::uint32_t milliseconds) {
     // The BIOS clock ticks 1,193,180 / 65,536 times a second; its count goes

@@ -149,19 +149,32 @@ TEST(DosRun, MessageBlocksBannerNoteAndStatuses) {
 
 TEST(DosRun, QuestionsAreAnsweredOnStandardOutput) {
     DosSession dos;
-    dos.Add({.Arguments = "--version"});
-    dos.Add({.Arguments = "--help"});
+    // "/?" is how every DOS command is asked for its usage.
+    const std::vector<std::string> questions = {"--version", "--help", "/?", "-?", "-h"};
+    for (const std::string& question : questions) dos.Add({.Arguments = question});
+    // An answer with handle 1 closed is lost: the write's error, 6, is the code.
+    dos.Add({.Arguments = "--version", .OutputClosed = true});
+    dos.Add({.Arguments = "/?", .OutputClosed = true});
     const auto outcomes = dos.RunAll();
-    for (const auto& got : outcomes) {
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        const DosOutcome& got = outcomes[i];
+        SCOPED_TRACE("case " + std::to_string(i));
         ASSERT_TRUE(got.Ran);
-        EXPECT_EQ(got.Status, 0) << Describe(got);
+        EXPECT_EQ(got.Status, i < questions.size() ? 0 : 6) << Describe(got);
         // Answered without a word on the screen, which is not even cleared.
         EXPECT_EQ(got.Screen, std::vector<std::string>{dos_e2e::RunnerMark}) << Describe(got);
     }
     EXPECT_EQ(outcomes[0].Out, "moxtru " MOXTRU_VERSION "\r\n");
-    EXPECT_NE(outcomes[1].Out.find("Usage: "), std::string::npos) << outcomes[1].Out;
-    EXPECT_NE(outcomes[1].Out.find("MANUAL.TXT"), std::string::npos) << outcomes[1].Out;
-    EXPECT_EQ(outcomes[1].Out.find('\n'), outcomes[1].Out.find("\r\n") + 1);
+    const std::string& help = outcomes[1].Out;
+    EXPECT_NE(help.find("Usage: "), std::string::npos) << help;
+    EXPECT_NE(help.find("moxtru --help | /? | --version\r\n"), std::string::npos) << help;
+    // No quoting: the example is typed as it stands.
+    EXPECT_NE(help.find(" $1E is hexadecimal"), std::string::npos) << help;
+    EXPECT_NE(help.find("MANUAL.TXT"), std::string::npos) << help;
+    EXPECT_EQ(help.find('\n'), help.find("\r\n") + 1);
+    for (std::size_t i = 2; i < questions.size(); ++i)
+        EXPECT_EQ(outcomes[i].Out, help) << questions[i];
+    for (std::size_t i = questions.size(); i < outcomes.size(); ++i) EXPECT_EQ(outcomes[i].Out, "");
 }
 
 // ---- Devices as the report ---------------------------------------------------

@@ -133,6 +133,7 @@ std::vector<DosOutcome> DosSession::RunAll() {
         if (!c.WorkDir.empty()) batch += "cd " + c.WorkDir + "\r\n";
         batch += "C:\\RUN.COM ";
         if (c.ExtraHandles != 0) batch += "/H" + std::to_string(c.ExtraHandles) + " ";
+        if (c.OutputClosed) batch += "/C ";
         batch += "C:\\T\\" + CaseName(i) + " " + c.Program;
         if (!c.Arguments.empty()) batch += " " + c.Arguments;
         batch += "\r\n";

@@ -17,6 +17,8 @@ struct DosCase {
     std::string WorkDir;   // DOS directory to run in ("\SUB"); empty: the root
     int ExtraHandles = 0;  // handles the runner holds open for the run
     std::string Program = "C:\\MOXTRU.COM";
+    // Handle 1 closed for the run.
+    bool OutputClosed = false;
 };
 
 // The line the runner leaves at the top of the screen before the run: it
