@@ -339,6 +339,7 @@ struct Beside {
     FileHandle Handle = NoHandle;
     dos::CanonicalName Made = {}; // the new file's own name
     char Name[LongestName + 1] = {};
+    bool Replacing = false; // an old report stands under the name
 };
 Beside Pending;
 
@@ -374,12 +375,13 @@ dos::Outcome MakeUniqueOnDos2(dos::CanonicalName& into) {
 }
 
 // The new file, or false where the directory will not take one.
-bool MakeBeside(TextFile& file, const char* name) {
+bool MakeBeside(TextFile& file, const char* name, bool replacing) {
     DirectoryOf(name, Pending.Made);
     const dos::Outcome made =
         BeforeDos3() ? MakeUniqueOnDos2(Pending.Made) : dos::Calls.CreateUnique(Pending.Made);
     if (made.Error != 0) return false;
     Pending.Handle = made.Value;
+    Pending.Replacing = replacing;
     std::size_t length = 0;
     for (; name[length] != '\0'; ++length) Pending.Name[length] = name[length];
     Pending.Name[length] = '\0';
@@ -387,22 +389,42 @@ bool MakeBeside(TextFile& file, const char* name) {
     return true;
 }
 
-// The old report deleted and the new one renamed to its name; a failure
-// removes the new one.
+// The old report's own name while the new one takes its place: the new
+// one's name with the extension OLD.
+void AsideName(char (&into)[sizeof(dos::CanonicalName)]) {
+    std::size_t end = 0;
+    std::size_t dot = 0;
+    for (; Pending.Made[end] != '\0'; ++end) {
+        into[end] = Pending.Made[end];
+        if (into[end] == '.') dot = end;
+        if (into[end] == '\\') dot = 0;
+    }
+    if (dot != 0) end = dot;
+    __builtin_memcpy(into + end, ".OLD", 5);
+}
+
+// The old report renamed aside, the new one renamed to its name, the old
+// one deleted: the name is absent only between the two renames, and a
+// failure at any step puts the old report back and removes the new one.
 std::uint16_t PutInPlace(std::uint16_t closeError) {
-    std::uint16_t error = closeError;
-    if (error == 0) {
-        const dos::Outcome deleted = dos::Calls.Delete(Pending.Name);
-        if (deleted.Error != 0 && deleted.Error != FileNotFound)
-            error = ErrorNumberFor(deleted.Error, FileAction::Close, Pending.Name);
-    }
-    if (error == 0) {
-        const dos::Outcome renamed = dos::Calls.Rename(Pending.Made, Pending.Name);
-        if (renamed.Error != 0) error = ErrorNumberFor(renamed.Error, FileAction::Close, "");
-    }
-    if (error != 0) dos::Calls.Delete(Pending.Made);
     Pending.Handle = NoHandle;
-    return error;
+    char aside[sizeof(dos::CanonicalName)];
+    AsideName(aside);
+    dos::Outcome failed = {closeError, 0};
+    if (failed.Error == 0 && Pending.Replacing) failed = dos::Calls.Rename(Pending.Name, aside);
+    if (failed.Error == 0) {
+        failed = dos::Calls.Rename(Pending.Made, Pending.Name);
+        if (failed.Error == 0 && Pending.Replacing) {
+            const dos::Outcome deleted = dos::Calls.Delete(aside);
+            if (deleted.Error == 0) return 0;
+            failed = deleted;
+            dos::Calls.Rename(Pending.Name, Pending.Made);
+        }
+        if (Pending.Replacing) dos::Calls.Rename(aside, Pending.Name);
+    }
+    if (failed.Error == 0) return 0;
+    dos::Calls.Delete(Pending.Made);
+    return closeError != 0 ? closeError : ErrorNumberFor(failed.Error, FileAction::Close, "");
 }
 
 // Made anew with 3Ch, which empties whatever file stands under the name. A
@@ -417,7 +439,9 @@ std::uint16_t Create(TextFile& file, const char* name, const TextFile& heldOpen,
     if (beside) {
         const Standing standing = Look(name, heldOpen);
         if (standing == Standing::TheLog) return AccessDenied;
-        if (standing != Standing::InPlace && MakeBeside(file, name)) return 0;
+        if (standing != Standing::InPlace &&
+            MakeBeside(file, name, standing == Standing::PlainFile))
+            return 0;
     }
     const dos::Outcome created = dos::Calls.Create(name);
     if (created.Error != 0) return ErrorNumberFor(created.Error, FileAction::Create, name);

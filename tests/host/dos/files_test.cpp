@@ -306,11 +306,11 @@ void ReplaceSuite() {
         std::string_view Trace;
     } const cases[] = {
         {"a plain file", "REPORT.TXT", 0x0002, 0x20, {0, 5}, Made,
-         "U.\\UNIQUE DREPORT.TXT R.\\UNIQUE >REPORT.TXT "},
+         "U.\\UNIQUE RREPORT.TXT >.\\UNIQUE.OLD R.\\UNIQUE >REPORT.TXT D.\\UNIQUE.OLD "},
         {"no file yet", "C:\\OUT\\R.REP", 0x0002, 0x20, {2, 0}, Made,
-         "UC:\\OUT\\UNIQUE DC:\\OUT\\R.REP RC:\\OUT\\UNIQUE >C:\\OUT\\R.REP "},
+         "UC:\\OUT\\UNIQUE RC:\\OUT\\UNIQUE >C:\\OUT\\R.REP "},
         {"the current directory of a drive", "D:R.REP", 0x0002, 0x00, {0, 5}, Made,
-         "UD:.\\UNIQUE DD:R.REP RD:.\\UNIQUE >D:R.REP "},
+         "UD:.\\UNIQUE RD:R.REP >D:.\\UNIQUE.OLD RD:.\\UNIQUE >D:R.REP DD:.\\UNIQUE.OLD "},
         {"a character device", "CON", 0x80D3, 0x00, {0, 5}, Made, "CCON "},
         {"a read-only file", "REPORT.TXT", 0x0002, 0x21, {0, 5}, Made, "CREPORT.TXT "},
         {"a hidden file", "REPORT.TXT", 0x0002, 0x02, {0, 5}, Made, "CREPORT.TXT "},
@@ -355,14 +355,17 @@ void ReplaceSuite() {
         CHECK(Dos.Opens == 0 && Dos.Traced == 0);
     }
     {
-        // The old report that cannot be deleted stays, and the new one is
-        // removed; so is one whose run fails before its close.
+        // The old report that cannot be deleted once it is aside is put
+        // back, and the new one removed; so is one whose run fails before
+        // its close.
         const WithFakeDos fake;
         host::TextFile file;
         CHECK_EQ(host::CreateText(file, "REPORT.TXT", host::TextFile{}), 0);
         Dos.Deleted = {5, 0};
         CHECK_EQ(host::CloseText(file), 5);
-        CHECK(std::string_view(Dos.Trace) == "U.\\UNIQUE DREPORT.TXT D.\\UNIQUE ");
+        CHECK(std::string_view(Dos.Trace) ==
+              "U.\\UNIQUE RREPORT.TXT >.\\UNIQUE.OLD R.\\UNIQUE >REPORT.TXT D.\\UNIQUE.OLD "
+              "RREPORT.TXT >.\\UNIQUE R.\\UNIQUE.OLD >REPORT.TXT D.\\UNIQUE ");
         Dos = FakeDos{};
         CHECK_EQ(host::CreateText(file, "REPORT.TXT", host::TextFile{}), 0);
         const int closes = Dos.Closes;
