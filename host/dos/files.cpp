@@ -436,7 +436,9 @@ std::uint16_t Create(TextFile& file, const char* name, const TextFile& heldOpen,
     Identify(made, name);
     // The very file held open is refused before a byte of it is lost.
     if (IsOpen(heldOpen) && SameFile(made, heldOpen)) return AccessDenied;
-    if (beside) {
+    // A name DOS cannot make canonical is one its create refuses too, and
+    // says why: it is created in place.
+    if (beside && Identified(made)) {
         const Standing standing = Look(name, heldOpen);
         if (standing == Standing::TheLog) return AccessDenied;
         if (standing != Standing::InPlace &&
