@@ -153,7 +153,8 @@ std::size_t AddParts(CanonicalName& into, std::size_t end, const char* from) {
             if (end > root) --end;
         } else if (part != 0 && !here) {
             if (end > root && end + 1 < sizeof into) into[end++] = '\\';
-            for (std::size_t i = 0; i < part && end + 1 < sizeof into; ++i) into[end++] = Upper(from[i]);
+            for (std::size_t i = 0; i < part && end + 1 < sizeof into; ++i)
+                into[end++] = Upper(from[i]);
         }
         from += part;
     }
@@ -365,7 +366,8 @@ dos::Outcome MakeUniqueOnDos2(dos::CanonicalName& into) {
     std::uint32_t number = dos::TickCount();
     for (int tries = 0; tries < 64; ++tries, number = number * 69069u + 1u) {
         for (int digit = 0; digit < 8; ++digit)
-            into[end + static_cast<std::size_t>(digit)] = "0123456789ABCDEF"[number >> (28 - 4 * digit) & 0xFu];
+            into[end + static_cast<std::size_t>(digit)] =
+                "0123456789ABCDEF"[number >> (28 - 4 * digit) & 0xFu];
         into[end + 8] = '\0';
         const dos::Outcome looked = dos::Calls.Attributes(into);
         if (looked.Error == FileNotFound) return dos::Calls.Create(into);

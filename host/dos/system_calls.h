@@ -51,8 +51,8 @@ struct SystemCalls {
     dos::Outcome (*TrueName)(const char* name, dos::CanonicalName& into); // 60h
     std::uint16_t (*ExtendedError)();                                     // 59h: its code
     dos::Position (*Seek)(std::uint16_t handle, std::uint8_t from, std::uint32_t offset); // 42h
-    dos::Outcome (*Delete)(const char* name);                                // 41h
-    dos::Outcome (*Rename)(const char* name, const char* newName);           // 56h
+    dos::Outcome (*Delete)(const char* name);                                             // 41h
+    dos::Outcome (*Rename)(const char* name, const char* newName);                        // 56h
     // 5Ah: a new file of a name no file has, in the directory that into
     // names (ending in a backslash); into is given the whole name.
     dos::Outcome (*CreateUnique)(dos::CanonicalName& into);

@@ -330,8 +330,8 @@ TEST(DosRun, EveryDosFromTwoOnGivesTheReportAndTooLittleMemoryIsRefused) {
     }
     // Last, since what it holds stays held: 100 KiB left, of which the
     // runner keeps 64.
-    dos.Add({.Arguments = log + " C:\\OUT\\LOW.REP 3",
-             .Before = "ver set 5 0\r\nC:\\EAT.COM 100\r\n"});
+    dos.Add(
+        {.Arguments = log + " C:\\OUT\\LOW.REP 3", .Before = "ver set 5 0\r\nC:\\EAT.COM 100\r\n"});
     const auto outcomes = dos.RunAll();
     for (std::size_t i = 0; i < versions.size(); ++i) {
         SCOPED_TRACE("DOS " + versions[i]);

@@ -16,8 +16,8 @@ int main(int, char**) {
     asm volatile("movw %%cs, %w0" : "=r"(segment));
     // The prefix's word at 2: the paragraph past the memory given.
     const auto here = static_cast<std::uint16_t>(segment);
-    const std::uint32_t top = std::uint32_t{dos::PeekByte(here, 2)} |
-                              std::uint32_t{dos::PeekByte(here, 3)} << 8;
+    const std::uint32_t top =
+        std::uint32_t{dos::PeekByte(here, 2)} | std::uint32_t{dos::PeekByte(here, 3)} << 8;
     const std::uint32_t kept = top - (segment & 0xFFFF) - left * 64;
     dos::Int21({.Ax = 0x3100, .Dx = kept});
     return 1;

@@ -63,10 +63,10 @@ printf '%s\r\n' '@echo off' 'SETDATE 1993 11 4' 'MOXTRU EXAMPLES\ACTIVITY.LOG RE
     'exit' >"$drive/SAMPLE.BAT"
 printf '%s\r\n' 'COPY EXAMPLES\ACTIVITY.LOG HOST\ACTIVITY.LOG' 'SETDATE 1993 11 4' \
     'COMMAND /C %1.BAT> %10.TXT' \
-    'CD \' 'SETDATE 1994 1 1' 'COMMAND /C %1.BAT> %11.TXT' \
-    'CD \' 'DEL HOST\ACTIVITY.LOG' 'COMMAND /C %1.BAT> %12.TXT' \
-    'CD \' 'COPY EXAMPLES\ACTIVITY.LOG HOST\ACTIVITY.LOG' 'DEL HOST\RECENT.TXT' \
-    'MD HOST\RECENT.TXT' 'SETDATE 1993 11 4' 'COMMAND /C %1.BAT> %13.TXT' 'CD \' \
+    "CD \\" 'SETDATE 1994 1 1' 'COMMAND /C %1.BAT> %11.TXT' \
+    "CD \\" 'DEL HOST\ACTIVITY.LOG' 'COMMAND /C %1.BAT> %12.TXT' \
+    "CD \\" 'COPY EXAMPLES\ACTIVITY.LOG HOST\ACTIVITY.LOG' 'DEL HOST\RECENT.TXT' \
+    'MD HOST\RECENT.TXT' 'SETDATE 1993 11 4' 'COMMAND /C %1.BAT> %13.TXT' "CD \\" \
     'RD HOST\RECENT.TXT' >"$drive/NIGHTS.BAT"
 printf '[sdl]\noutput=surface\n[mixer]\nnosound=true\n[cpu]\ncycles=max\n[autoexec]\n%s\n' \
     "mount c \"$drive\"" 'c:' 'SAMPLE.BAT' 'exit' >"$work/dosbox.conf"
@@ -78,8 +78,8 @@ printf '[sdl]\noutput=surface\n[mixer]\nnosound=true\n[cpu]\ncycles=max\n[autoex
 cmp -s "$drive/RECENT.TXT" "$drive/EXAMPLES/ACTIVITY.REP" ||
     fail "the unpacked program wrote another report than EXAMPLES\\ACTIVITY.REP"
 night() {
-    [ -f "$drive/$1.TXT" ] && [ "$(tr -d '\r' <"$drive/$1.TXT")" = "$2" ] ||
-        fail "night $1 printed [$(cat "$drive/$1.TXT" 2>/dev/null)]"
+    [ -f "$drive/$1.TXT" ] || fail "night $1 left no $1.TXT"
+    [ "$(tr -d '\r' <"$drive/$1.TXT")" = "$2" ] || fail "night $1 printed [$(cat "$drive/$1.TXT")]"
 }
 refused=$(printf '%s\n' "Program Can't Locate ACTIVITY.LOG" "Please Check And Try Again" \
     "MOXTRU refused to run: see the lines above.")

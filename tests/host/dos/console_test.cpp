@@ -154,8 +154,9 @@ void ConsoleSuite() {
     // A pause over midnight leaves the flag for DOS to find.
     std::uint16_t segment = 0;
     asm("movw %%cs, %0" : "=r"(segment));
-    const std::uint32_t bios = SwapTimeVector(
-        std::uint32_t{segment} << 16 | host::dos::Offset(reinterpret_cast<const void*>(&FakeTimeOfDay)));
+    const std::uint32_t bios =
+        SwapTimeVector(std::uint32_t{segment} << 16 |
+                       host::dos::Offset(reinterpret_cast<const void*>(&FakeTimeOfDay)));
     SetMidnightFlag(1);
     host::Pause(120);
     const std::uint8_t flag = MidnightFlag();

@@ -305,18 +305,43 @@ void ReplaceSuite() {
         Outcome Unique;
         std::string_view Trace;
     } const cases[] = {
-        {"a plain file", "REPORT.TXT", 0x0002, 0x20, {0, 5}, Made,
+        {"a plain file",
+         "REPORT.TXT",
+         0x0002,
+         0x20,
+         {0, 5},
+         Made,
          "U.\\UNIQUE RREPORT.TXT >.\\UNIQUE.OLD R.\\UNIQUE >REPORT.TXT D.\\UNIQUE.OLD "},
-        {"no file yet", "C:\\OUT\\R.REP", 0x0002, 0x20, {2, 0}, Made,
+        {"no file yet",
+         "C:\\OUT\\R.REP",
+         0x0002,
+         0x20,
+         {2, 0},
+         Made,
          "UC:\\OUT\\UNIQUE RC:\\OUT\\UNIQUE >C:\\OUT\\R.REP "},
-        {"the current directory of a drive", "D:R.REP", 0x0002, 0x00, {0, 5}, Made,
+        {"the current directory of a drive",
+         "D:R.REP",
+         0x0002,
+         0x00,
+         {0, 5},
+         Made,
          "UD:.\\UNIQUE RD:R.REP >D:.\\UNIQUE.OLD RD:.\\UNIQUE >D:R.REP DD:.\\UNIQUE.OLD "},
         {"a character device", "CON", 0x80D3, 0x00, {0, 5}, Made, "CCON "},
         {"a read-only file", "REPORT.TXT", 0x0002, 0x21, {0, 5}, Made, "CREPORT.TXT "},
         {"a hidden file", "REPORT.TXT", 0x0002, 0x02, {0, 5}, Made, "CREPORT.TXT "},
-        {"a file that cannot be looked at", "REPORT.TXT", 0x0002, 0x20, {4, 0}, Made,
+        {"a file that cannot be looked at",
+         "REPORT.TXT",
+         0x0002,
+         0x20,
+         {4, 0},
+         Made,
          "CREPORT.TXT "},
-        {"a directory that takes no new file", "REPORT.TXT", 0x0002, 0x20, {0, 5}, {5, 0},
+        {"a directory that takes no new file",
+         "REPORT.TXT",
+         0x0002,
+         0x20,
+         {0, 5},
+         {5, 0},
          "U.\\UNIQUE CREPORT.TXT "},
     };
     for (const auto& c : cases) {
@@ -342,7 +367,8 @@ void ReplaceSuite() {
         CHECK(trace.size() == 12 && trace.starts_with("C.\\") && trace.back() == ' ');
         bool hex = true;
         for (std::size_t i = 3; i < 11 && i < trace.size(); ++i)
-            hex = hex && ((trace[i] >= '0' && trace[i] <= '9') || (trace[i] >= 'A' && trace[i] <= 'F'));
+            hex = hex &&
+                  ((trace[i] >= '0' && trace[i] <= '9') || (trace[i] >= 'A' && trace[i] <= 'F'));
         CHECK(hex);
     }
     {

@@ -109,7 +109,8 @@ std::uint16_t WriteReport(const char* name, const host::TextFile& log) {
 bool IsNewReport(std::string_view text) {
     if (text.size() != 10 * 38) return false;
     for (std::size_t row = 0; row < 10; ++row)
-        if (std::memcmp(text.data() + row * 38, "a row of the new report, forty bytes\r\n", 38) != 0)
+        if (std::memcmp(text.data() + row * 38, "a row of the new report, forty bytes\r\n", 38) !=
+            0)
             return false;
     return true;
 }
@@ -217,8 +218,8 @@ void RealServicesSuite() {
     CHECK_EQ(host::CloseText(file), 0);
     CHECK(ReadAll("SUBDIR\\LAST.LOG") == "new");
     CHECK_EQ(FilesIn("SUBDIR\\*.*"), 4);
-    for (const char* name : {"SUBDIR\\SAME.LOG", "SUBDIR\\COPY.LOG", "SUBDIR\\LAST.LOG",
-                             "SUBDIR\\LONGER.LOG"})
+    for (const char* name :
+         {"SUBDIR\\SAME.LOG", "SUBDIR\\COPY.LOG", "SUBDIR\\LAST.LOG", "SUBDIR\\LONGER.LOG"})
         host::RealSystemCalls().Delete(name);
 
     FaultSuite();
