@@ -6,22 +6,17 @@
 
 namespace {
 
-constexpr std::string_view UsageLine = "Usage: moxtru LOG REPORT DAYS";
-// The questions, with the system's own "/?" where it asks for the usage.
-constexpr std::string_view QuestionsLine = "       moxtru --help | --version";
-constexpr std::string_view QuestionsWithSlashLine = "       moxtru --help | /? | --version";
-
-// The usage's text; its DAYS line holds the system's way to type a
-// hexadecimal number, and the host's pointer to the manual follows.
+// The usage's text, in the host's words: the command as typed there, the
+// questions with the system's own "/?" where it asks for the usage, the
+// system's way to type a hexadecimal number, the name of the exit status,
+// and the host's pointer to the manual.
 constexpr std::array<std::string_view, 4> AboutLines = {
     "",
     "Finds the first line of the activity log LOG dated DAYS days before",
     "today and writes that event and every later one, up to the first empty",
     "line, into REPORT as code page 437 text with the host's display codes.",
 };
-constexpr std::array<std::string_view, 5> StatusLines = {
-    "",
-    "Exit status: 0 report written; 1 no line of that day (REPORT is left",
+constexpr std::array<std::string_view, 3> StatusLines = {
     "as it was); 2 an argument is missing or LOG does not exist; any other",
     "value is the number of a failed file operation, shown on standard",
     "output as \"Runtime error NNN at SSSS:OOOO.\"",
@@ -33,19 +28,31 @@ void Answer(RunState& run, std::string_view line) {
 
 bool AsksForUsage(std::string_view word) {
     if (word == "--help" || word == "-h") return true;
-    return host::SlashQuestionAsksForUsage && (word == "/?" || word == "-?");
+    return host::Help.SlashQuestionAsksForUsage && (word == "/?" || word == "-?");
 }
 
 void AnswerUsage(RunState& run) {
-    Answer(run, UsageLine);
-    Answer(run, host::SlashQuestionAsksForUsage ? QuestionsWithSlashLine : QuestionsLine);
-    for (const std::string_view line : AboutLines) Answer(run, line);
-    Text days(std::string_view("DAYS: 0 today, 1 yesterday, -1 tomorrow; "));
-    days.Append(host::HexadecimalDays);
-    days.Append(" is hexadecimal (30).");
-    Answer(run, days.View());
-    for (const std::string_view line : StatusLines) Answer(run, line);
-    Answer(run, host::HelpPointer);
+    const host::HelpWording& help = host::Help;
+    Text line(std::string_view("Usage: "));
+    line.Append(help.Command);
+    line.Append(" LOG REPORT DAYS");
+    Answer(run, line.View());
+    line.Assign("       ");
+    line.Append(help.Command);
+    line.Append(help.SlashQuestionAsksForUsage ? " --help | /? | --version"
+                                               : " --help | --version");
+    Answer(run, line.View());
+    for (const std::string_view about : AboutLines) Answer(run, about);
+    line.Assign("DAYS: 0 today, 1 yesterday, -1 tomorrow; ");
+    line.Append(help.HexadecimalDays);
+    line.Append(" is hexadecimal (30).");
+    Answer(run, line.View());
+    Answer(run, "");
+    line.Assign(help.ExitStatus);
+    line.Append(": 0 report written; 1 no line of that day (REPORT is left");
+    Answer(run, line.View());
+    for (const std::string_view status : StatusLines) Answer(run, status);
+    Answer(run, help.ManualPointer);
 }
 
 } // namespace

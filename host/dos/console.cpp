@@ -131,10 +131,13 @@ std::uint32_t dos::TickCount() {
     return ticks;
 }
 
-const std::string_view HelpPointer = "See MANUAL.TXT.";
-const bool SlashQuestionAsksForUsage = true;
-// The command line has no quoting: a quote would be part of the word.
-const std::string_view HexadecimalDays = "$1E";
+// Names are upper case and a batch tests ERRORLEVEL; the command line has
+// no quoting, so a quote would be part of the word.
+const HelpWording Help = {.Command = "MOXTRU",
+                          .ExitStatus = "ERRORLEVEL",
+                          .HexadecimalDays = "$1E",
+                          .SlashQuestionAsksForUsage = true,
+                          .ManualPointer = "See MANUAL.TXT."};
 
 void Pause(std::uint32_t milliseconds) {
     // The BIOS clock ticks 1,193,180 / 65,536 times a second; its count goes

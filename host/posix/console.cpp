@@ -72,10 +72,12 @@ std::uint16_t WriteOutputLine(std::string_view text) {
     return WriteAll(STDOUT_FILENO, parts, 2);
 }
 
-const std::string_view HelpPointer = "See moxtru(1).";
 // "/?" is a file's name; a shell takes an unquoted $1E for its variable $1.
-const bool SlashQuestionAsksForUsage = false;
-const std::string_view HexadecimalDays = "'$1E'";
+const HelpWording Help = {.Command = "moxtru",
+                          .ExitStatus = "Exit status",
+                          .HexadecimalDays = "'$1E'",
+                          .SlashQuestionAsksForUsage = false,
+                          .ManualPointer = "See moxtru(1)."};
 
 void Pause(std::uint32_t milliseconds) {
     // With no screen there is no banner to hold.

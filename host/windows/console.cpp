@@ -85,10 +85,12 @@ std::uint16_t WriteOutputLine(std::string_view text) {
 }
 
 // The manual page is no part of a Windows system; the zip has it as text.
-const std::string_view HelpPointer = "See moxtru-manual.txt, beside moxtru.exe.";
-const bool SlashQuestionAsksForUsage = true;
 // cmd hands a quoted word over with its quotes, and a $ needs none.
-const std::string_view HexadecimalDays = "$1E";
+const HelpWording Help = {.Command = "moxtru",
+                          .ExitStatus = "Exit status",
+                          .HexadecimalDays = "$1E",
+                          .SlashQuestionAsksForUsage = true,
+                          .ManualPointer = "See moxtru-manual.txt, beside moxtru.exe."};
 
 void Pause(std::uint32_t milliseconds) {
     // With no console there is no banner to hold.

@@ -168,8 +168,13 @@ TEST(DosRun, QuestionsAreAnsweredOnStandardOutput) {
     }
     EXPECT_EQ(outcomes[0].Out, "moxtru " MOXTRU_VERSION "\r\n");
     const std::string& help = outcomes[1].Out;
-    EXPECT_NE(help.find("Usage: "), std::string::npos) << help;
-    EXPECT_NE(help.find("moxtru --help | /? | --version\r\n"), std::string::npos) << help;
+    // In a DOS user's words: the command as typed, and the batch's ERRORLEVEL.
+    EXPECT_EQ(help.find("Usage: MOXTRU LOG REPORT DAYS\r\n"), 0U) << help;
+    EXPECT_NE(help.find("\r\n       MOXTRU --help | /? | --version\r\n"), std::string::npos)
+        << help;
+    EXPECT_NE(help.find("\r\nERRORLEVEL: 0 report written;"), std::string::npos) << help;
+    EXPECT_EQ(help.find("moxtru"), std::string::npos) << help;
+    EXPECT_EQ(help.find("Exit status"), std::string::npos) << help;
     // No quoting: the example is typed as it stands.
     EXPECT_NE(help.find(" $1E is hexadecimal"), std::string::npos) << help;
     EXPECT_NE(help.find("MANUAL.TXT"), std::string::npos) << help;
