@@ -11,11 +11,14 @@
 
 namespace testing_support {
 
-enum class Kind { Open, Read, Write, Close, Truncate };
+// Status: any look at a file (its status, attributes, whether it may be
+// written); Keep: giving a new file the old one's owner, mode or
+// attributes; Sync: its data to the disk; Rename: putting it in place.
+enum class Kind { Open, Read, Write, Close, Truncate, Status, Keep, Sync, Rename };
 
 struct Operation {
     Kind What;
-    bool OnReport; // else on the log
+    bool OnReport; // else on the log (a file beside the report is the report's)
     std::size_t Count = 0;
 };
 
