@@ -100,6 +100,8 @@ std::uint64_t RandomNumber() {
 // with nothing left behind.
 std::uint16_t MakeBeside(TextFile& file, const char* name, const struct stat* old) {
     constexpr int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags;
+    // One at a time: a second file while one is unfinished is written in place.
+    if (Pending.Handle >= 0) return TooManyOpenFiles;
     int handle = -1;
     for (int tries = 0; handle < 0 && tries < BesideTries; ++tries) {
         if (!BesideName(Pending.Beside, sizeof Pending.Beside, name, RandomNumber()))
