@@ -175,6 +175,7 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
             return {ErrorLine(testing_support::NumberShown(true, chosen), 0x0003'0010), OldReport,
                     true};
         }
+        if (!onward && testing_support::WaitedFor(op.What, chosen)) return completed;
         const std::uint16_t number = testing_support::NumberShown(false, chosen);
         if (op.What == Kind::Read) return {ErrorLine(number, 0x0002'0010), after(handedOver), true};
         if (!op.OnReport) return {ErrorLine(number, 0x0003'0051), report, true}; // the log's close

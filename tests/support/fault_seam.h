@@ -47,6 +47,9 @@ void WithFaults(Injection& faults, const std::function<void()>& run);
 void Release(host::FileHandle handle);
 // The number a chosen failure shows as, when creating or otherwise.
 [[nodiscard]] std::uint16_t NumberShown(bool creating, std::uint16_t chosen);
+// Whether one failure of kind with the chosen number is taken for a file
+// another process holds open, and waited for.
+[[nodiscard]] bool WaitedFor(Kind kind, std::uint16_t chosen);
 
 // Each system's part: its host's calls replaced by ones that count and fail
 // as faults says, and the real ones put back.

@@ -142,4 +142,8 @@ std::uint16_t NumberShown(bool creating, std::uint16_t chosen) {
     return chosen == 101 && creating ? 5 : chosen;
 }
 
+bool WaitedFor(Kind, std::uint16_t) {
+    return false; // a rename is never refused for a file held open
+}
+
 } // namespace testing_support
