@@ -73,8 +73,8 @@ enum class Standing : std::uint8_t { Absent, Replaceable, InPlace };
 // place. Whatever cannot be looked at is left to the open in place too,
 // which meets the same failure and reports it.
 Standing StandingOf(const char* name, struct stat& old) {
-    if (Calls.NameStatus(name, &old, false) != 0) return errno == ENOENT ? Standing::Absent
-                                                                          : Standing::InPlace;
+    if (Calls.NameStatus(name, &old, false) != 0)
+        return errno == ENOENT ? Standing::Absent : Standing::InPlace;
     if (!S_ISREG(old.st_mode) || old.st_nlink != 1) return Standing::InPlace;
     if (Calls.MayWrite(name) != 0) return Standing::InPlace;
     const long attributes = Calls.AttributeList(name);
@@ -257,8 +257,7 @@ std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldO
 // same moment replaces this one's note instead of failing over it.
 std::uint16_t ReplaceText(TextFile& file, const char* name) {
     struct stat status {};
-    if (Calls.NameStatus(name, &status, false) == 0 && S_ISDIR(status.st_mode))
-        return AccessDenied;
+    if (Calls.NameStatus(name, &status, false) == 0 && S_ISDIR(status.st_mode)) return AccessDenied;
     const std::uint16_t refusal = MakeBeside(file, name, nullptr);
     return refusal == 0 ? 0 : RewriteInPlace(file, name, refusal);
 }

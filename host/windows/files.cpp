@@ -73,10 +73,9 @@ int RealRandom(void* into, unsigned long count) {
     return 1;
 }
 
-const SystemCalls Real = {RealOpen,     RealRead,   RealWrite,  RealClose,
-                          RealTruncate, RealDelete, RealMove,   RealType,
-                          RealInfo,     RealAttributes, RealSetAttributes, RealSync,
-                          RealRandom};
+const SystemCalls Real = {RealOpen,          RealRead, RealWrite, RealClose, RealTruncate,
+                          RealDelete,        RealMove, RealType,  RealInfo,  RealAttributes,
+                          RealSetAttributes, RealSync, RealRandom};
 SystemCalls Calls = Real;
 
 HANDLE OpenHandle(const wchar_t* name, DWORD access, DWORD share, DWORD disposition) {

@@ -62,7 +62,8 @@ Result RunWith(const Sandbox& box, Layout layout, int failAt, bool onward, std::
     std::remove(report.c_str());
     std::remove(box.PathOf("second name").c_str());
     box.Write("report.txt", OldReport);
-    if (layout == Layout::InPlace) std::filesystem::create_hard_link(report, box.PathOf("second name"));
+    if (layout == Layout::InPlace)
+        std::filesystem::create_hard_link(report, box.PathOf("second name"));
     const char* words[] = {log.c_str(), report.c_str(), "0"};
     std::uint8_t buffer[64]; // small, so that the log takes many reads
     RunState run = FakeRun(buffer);
@@ -161,7 +162,7 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
         // it leaves: the old report.
         const auto after = [&](std::size_t bytes) {
             return layout == Layout::InPlace && i >= marks.FirstWrite ? report.substr(0, bytes)
-                                                                       : OldReport;
+                                                                      : OldReport;
         };
         if (!op.OnReport && i < marks.FirstWrite && op.What != Kind::Read) {
             // The log's open: the existence check takes any failure but "not

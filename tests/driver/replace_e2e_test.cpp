@@ -120,9 +120,9 @@ TEST(Replacing, WhatTheRunCannotReplaceAsItIsIsWrittenInPlace) {
     if (marked) names.emplace_back("open/marked.txt");
     for (const std::string& name : names) {
         const struct stat before = StatusOf(box, name);
-        const Outcome run =
-            RunMoxtru(box, {"../activity.log", name.substr(name.find('/') + 1), "0"},
-                      {.Today = Today, .WorkDir = name.substr(0, name.find('/')), .AsNobody = true});
+        const Outcome run = RunMoxtru(
+            box, {"../activity.log", name.substr(name.find('/') + 1), "0"},
+            {.Today = Today, .WorkDir = name.substr(0, name.find('/')), .AsNobody = true});
         EXPECT_EQ(run.Status, 0) << name;
         EXPECT_EQ(box.Read(name), report) << name;
         const struct stat after = StatusOf(box, name);
@@ -159,9 +159,9 @@ TEST(Replacing, AReaderOfTheNameSeesOnlyAWholeOldOrNewReport) {
     });
     int failed = 0;
     for (int run = 0; run < 200; ++run)
-        failed += RunMoxtru(box, {run % 2 ? "one.log" : "two.log", "report.txt", "0"},
-                            {.Today = Today})
-                          .Status != 0;
+        failed +=
+            RunMoxtru(box, {run % 2 ? "one.log" : "two.log", "report.txt", "0"}, {.Today = Today})
+                .Status != 0;
     done = true;
     reader.join();
     EXPECT_EQ(failed, 0);
@@ -180,8 +180,8 @@ TEST(Replacing, AFullFileSystemLeavesTheOldReport) {
     const std::string old = ReportOf(box, TodaysLog(5));
     box.Write("small/report.txt", old);
     box.Write("activity.log", TodaysLog(3000));
-    const Outcome run =
-        RunMoxtru(box, {"../activity.log", "report.txt", "0"}, {.Today = Today, .WorkDir = "small"});
+    const Outcome run = RunMoxtru(box, {"../activity.log", "report.txt", "0"},
+                                  {.Today = Today, .WorkDir = "small"});
     const std::string left = box.Read("small/report.txt");
     const auto names = std::distance(std::filesystem::directory_iterator(box.Dir() / "small"),
                                      std::filesystem::directory_iterator());
@@ -207,8 +207,8 @@ TEST(Replacing, TheNoteIsWrittenWhateverNamesArePlantedBesideIt) {
     }
     const Outcome run = RunMoxtru(box, {"missing.log", "report.txt", "0"});
     EXPECT_EQ(run.Status, 2);
-    EXPECT_EQ(box.Read("MOXTRU.Err"), CrLfLines({"Program Can't Locate missing.log",
-                                                 "Please Check And Try Again"}));
+    EXPECT_EQ(box.Read("MOXTRU.Err"),
+              CrLfLines({"Program Can't Locate missing.log", "Please Check And Try Again"}));
     EXPECT_EQ(box.Read("precious"), "someone else's file\n");
     EXPECT_EQ(box.Names().size(), 32768u + 2);
 }
@@ -225,8 +225,8 @@ TEST(Replacing, ANoteTheRunMayWriteInADirectoryItMayNotIsRewrittenInPlace) {
         RunMoxtru(box, {"missing.log", "report.txt", "0"}, {.WorkDir = "closed", .AsNobody = true});
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(box.Read("closed/MOXTRU.Err"), CrLfLines({"Program Can't Locate missing.log",
-                                                        "Please Check And Try Again"}));
+    EXPECT_EQ(box.Read("closed/MOXTRU.Err"),
+              CrLfLines({"Program Can't Locate missing.log", "Please Check And Try Again"}));
     EXPECT_EQ(StatusOf(box, "closed/MOXTRU.Err").st_ino, before.st_ino);
 
     // A link there is never written through: the run ends as before.

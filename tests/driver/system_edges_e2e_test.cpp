@@ -95,8 +95,8 @@ TEST(SystemEdges, AFileSizeLimitIsAFullDisk) {
     box.Write("other.txt", "");
     std::filesystem::create_hard_link(box.PathOf("other.txt"), box.PathOf("linked.txt"));
     for (const char* name : {"report.txt", "linked.txt"}) {
-        const Outcome run = RunMoxtru(box, {"activity.log", name, "0"},
-                                      {.Today = Today, .FileSizeLimit = 1024});
+        const Outcome run =
+            RunMoxtru(box, {"activity.log", name, "0"}, {.Today = Today, .FileSizeLimit = 1024});
         EXPECT_EQ(run.Status, 101) << name;
         EXPECT_EQ(run.Out, OutputLine("Runtime error 101 at 0003:0030.")) << name;
         EXPECT_EQ(run.Err, ScreenLines({"MOXTRU V1.2b is now processing activity.log"})) << name;
@@ -104,8 +104,8 @@ TEST(SystemEdges, AFileSizeLimitIsAFullDisk) {
     EXPECT_EQ(box.Read("report.txt"), "the old report\r\n");
     EXPECT_EQ(box.Read("other.txt"), reference.Out.substr(0, 1024));
     EXPECT_EQ(box.Read("activity.log"), log);
-    EXPECT_EQ(box.Names(), (std::vector<std::string>{"activity.log", "linked.txt", "other.txt",
-                                                     "report.txt"}));
+    EXPECT_EQ(box.Names(),
+              (std::vector<std::string>{"activity.log", "linked.txt", "other.txt", "report.txt"}));
 
     // A screen log already at the limit swallows the lines; the run goes on.
     const std::string full(2048, '#');

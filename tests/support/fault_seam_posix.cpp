@@ -120,10 +120,9 @@ int FaultySync(int handle) {
 }
 
 const host::SystemCalls Faulty = {
-    FaultyOpen,       FaultyRead,     FaultyWrite,    FaultyClose,         FaultyTruncate,
-    FaultyDelete,     FaultyRename,   FaultyTime,     FaultyStatus,        FaultyNameStatus,
-    FaultyMayWrite,   FaultyAttributeList, FaultyOwn, FaultyPermit,        FaultySync,
-    FaultyRandom};
+    FaultyOpen,   FaultyRead,   FaultyWrite,  FaultyClose,      FaultyTruncate, FaultyDelete,
+    FaultyRename, FaultyTime,   FaultyStatus, FaultyNameStatus, FaultyMayWrite, FaultyAttributeList,
+    FaultyOwn,    FaultyPermit, FaultySync,   FaultyRandom};
 
 } // namespace
 

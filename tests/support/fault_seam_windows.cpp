@@ -117,11 +117,10 @@ int FaultyRandom(void* into, unsigned long count) {
     return Real().Random(into, count);
 }
 
-const host::SystemCalls Faulty = {FaultyOpen,  FaultyRead,       FaultyWrite,
-                                  FaultyClose, FaultyTruncate,   FaultyDelete,
-                                  FaultyMove,  FaultyType,       FaultyInfo,
-                                  FaultyAttributes, FaultySetAttributes, FaultySync,
-                                  FaultyRandom};
+const host::SystemCalls Faulty = {
+    FaultyOpen,          FaultyRead, FaultyWrite, FaultyClose, FaultyTruncate,
+    FaultyDelete,        FaultyMove, FaultyType,  FaultyInfo,  FaultyAttributes,
+    FaultySetAttributes, FaultySync, FaultyRandom};
 
 std::wstring Wide(const std::string& text) {
     std::wstring wide(text.size() + 1, L'\0');
