@@ -3,11 +3,12 @@
 install(TARGETS moxtru RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/moxtru.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The licence is in the copyright file, in Debian's machine-readable form.
-install(FILES README.md doc/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+install(FILES README.md debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES sample/activity.log sample/activity.report doc/examples/moxtru-report.service
               doc/examples/moxtru-report.timer doc/examples/moxtru-report
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES doc/completion/moxtru DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_CONTACT "The MOXTRU developers <moxtru@example.org>")
