@@ -37,3 +37,28 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+
+# The RPM spec: the version from here, and the changelog from Debian's, each
+# entry as "* Day Mon DD YYYY maintainer - version" with its items.
+file(STRINGS debian/changelog MOXTRU_CHANGELOG_LINES)
+set(MOXTRU_RPM_CHANGELOG "")
+foreach(line IN LISTS MOXTRU_CHANGELOG_LINES)
+  if(line MATCHES "^moxtru \\(([^)]+)\\)")
+    set(MOXTRU_ENTRY_VERSION ${CMAKE_MATCH_1})
+    set(MOXTRU_ENTRY_ITEMS "")
+  elseif(line MATCHES "^ -- (.+)  ([A-Z][a-z][a-z]), ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+    string(APPEND MOXTRU_RPM_CHANGELOG "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} "
+                  "${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${MOXTRU_ENTRY_VERSION}-1\n"
+                  "${MOXTRU_ENTRY_ITEMS}\n")
+  elseif(line MATCHES "^  ([*] |  )(.*)")
+    if(CMAKE_MATCH_1 STREQUAL "* ")
+      string(APPEND MOXTRU_ENTRY_ITEMS "- ${CMAKE_MATCH_2}\n")
+    else()
+      string(APPEND MOXTRU_ENTRY_ITEMS "  ${CMAKE_MATCH_2}\n")
+    endif()
+  endif()
+endforeach()
+string(STRIP "${MOXTRU_RPM_CHANGELOG}" MOXTRU_RPM_CHANGELOG)
+# A per cent sign in the text is no macro.
+string(REPLACE "%" "%%" MOXTRU_RPM_CHANGELOG "${MOXTRU_RPM_CHANGELOG}")
+configure_file(rpm/moxtru.spec.in moxtru.spec @ONLY)

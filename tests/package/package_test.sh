@@ -22,7 +22,8 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 doc=./usr/share/doc/moxtru
 for path in ./usr/bin/moxtru ./usr/share/man/man1/moxtru.1.gz $doc/README.md $doc/copyright \
     $doc/changelog.gz $doc/examples/activity.log $doc/examples/moxtru-report.service \
-    $doc/examples/moxtru-report.timer $doc/examples/moxtru-report; do
+    $doc/examples/moxtru-report.timer $doc/examples/moxtru-report \
+    ./usr/share/bash-completion/completions/moxtru; do
     grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
 
