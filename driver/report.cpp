@@ -245,7 +245,10 @@ static_assert(MarkedBytes >= CallerColumn - 1 + CallerReach && MarkedBytes > Max
         const std::size_t length = stop - line;
         if (length < CallerColumn || length >= MaxTextLength || bytes[stop] == EndOfData) return;
         const RowFields fields = FieldsOfLine(reinterpret_cast<const char*>(bytes + line), length);
-        if (HasCaller({fields.Caller, fields.CallerSize})) PutEventRow(run, fields);
+        if (HasCaller({fields.Caller, fields.CallerSize})) {
+            PutEventRow(run, fields);
+            ++run.RowsFromBuffer;
+        }
         line = stop + (bytes[stop] == CarriageReturn && bytes[stop + 1] == LineFeed ? 2 : 1);
         reader.Next = line;
     }
@@ -296,7 +299,10 @@ void WriteReportRows(RunState& run) {
             run.HeaderWritten = true;
             WriteHeaderBlock(run, record.RowDate);
         }
-        if (HasCaller(record.Caller.View())) PutEventRow(run, FieldsOf(record));
+        if (HasCaller(record.Caller.View())) {
+            PutEventRow(run, FieldsOf(record));
+            ++run.RowsFromLines;
+        }
         WriteRowsFromBuffer(run);
         ReadLogLine(run);
     } while (!run.CurrentLine.Empty());

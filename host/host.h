@@ -189,5 +189,10 @@ struct Services {
 [[nodiscard]] Arguments CommandLine(int count, char** words);
 // The last line of --help: where this system's copy of the manual is.
 extern const std::string_view HelpPointer;
+// Whether "/?" (or "-?") alone asks for the usage, as it does of every
+// command of the system; where it does not, it is a name like any other.
+extern const bool SlashQuestionAsksForUsage;
+// A hexadecimal DAYS as typed at this system's command line.
+extern const std::string_view HexadecimalDays;
 
 } // namespace host
