@@ -2,15 +2,14 @@
 # Builds the DOS zip, checks what it holds, and runs the unpacked program
 # under DOSBox on the bundled sample, with the date set, from a batch file
 # that tells the outcome by IF ERRORLEVEL as the README shows.
-#   zip_test.sh DOS-BUILD-DIR SOURCE-DIR
+#   zip_test.sh DOS-BUILD-DIR SOURCE-DIR VERSION
 set -euo pipefail
-build=$1 source=$2
+build=$1 source=$2 version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "zip test: $*" >&2; exit 1; }
 
 (cd "$build" && cpack -G ZIP -B "$work/package" >/dev/null)
-version=$(sed -n 's/^project(moxtru VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 zip=$work/package/moxtru-$version-dos.zip
 [ -f "$zip" ] || fail "no moxtru-$version-dos.zip"
 

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Windows zip, checks what it holds, and runs the unpacked
 # program under Wine on the bundled sample.
-#   zip_test.sh BUILD-DIR SOURCE-DIR OBJDUMP WINE-RUN FAKETIME-LIBRARY
+#   zip_test.sh BUILD-DIR SOURCE-DIR OBJDUMP WINE-RUN FAKETIME-LIBRARY VERSION
 set -euo pipefail
-build=$1 source=$2 objdump=$3 launcher=$4 faketime=$5
+build=$1 source=$2 objdump=$3 launcher=$4 faketime=$5 version=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "zip test: $*" >&2; exit 1; }
 
 (cd "$build" && cpack -G ZIP -B "$work/package" >/dev/null)
-version=$(sed -n 's/^.Os MOXTRU //p' "$build/moxtru.1")
 zip=$work/package/moxtru-$version-win64.zip
 [ -f "$zip" ] || fail "no moxtru-$version-win64.zip"
 (cd "$work" && unzip -q "$zip")
