@@ -1,6 +1,6 @@
 // Text files over a replaced table of DOS's file services: what each DOS
 // code becomes, and what the host asks of DOS and in which order.
-#include "host/dos/dos.h"
+#include "host/dos/internal.h"
 #include "host/dos/system_calls.h"
 #include "host/internal.h"
 #include "tests/host/dos/check.h"
@@ -395,10 +395,10 @@ void ReplaceSuite() {
         Dos = FakeDos{};
         CHECK_EQ(host::CreateText(file, "REPORT.TXT", host::TextFile{}), 0);
         const int closes = Dos.Closes;
-        host::dos::AbandonReport();
+        host::DiscardUnfinished();
         CHECK(std::string_view(Dos.Trace) == "U.\\UNIQUE D.\\UNIQUE ");
         CHECK_EQ(Dos.Closes, closes + 1);
-        host::dos::AbandonReport(); // nothing left to remove
+        host::DiscardUnfinished(); // nothing left to remove
         CHECK_EQ(Dos.Closes, closes + 1);
     }
 }

@@ -2,7 +2,7 @@
 // written is read back, and the errors DOS gives come through as numbers.
 // dosbox-run starts the program in an empty directory holding only the
 // directory SUBDIR.
-#include "host/dos/dos.h"
+#include "host/dos/internal.h"
 #include "host/dos/system_calls.h"
 #include "host/internal.h"
 #include "tests/host/dos/check.h"
@@ -129,7 +129,7 @@ void FaultSuite() {
         Calls = 0;
         host::UseSystemCalls(Faulty);
         const std::uint16_t error = WriteReport("SUBDIR\\F.REP", log);
-        if (error != 0) host::dos::AbandonReport();
+        if (error != 0) host::DiscardUnfinished();
         host::UseSystemCalls(host::RealSystemCalls());
         static_cast<void>(host::CloseText(log));
         const std::string_view left = ReadAll("SUBDIR\\F.REP");
