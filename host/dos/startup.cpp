@@ -85,5 +85,4 @@ Arguments CommandLine(int, char**) {
     return dos::ProgramCommandLine();
 }
 
-
 } // namespace host

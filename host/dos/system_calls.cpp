@@ -138,4 +138,3 @@ void UseSystemCalls(const SystemCalls& calls) {
 }
 
 } // namespace host
-

@@ -108,6 +108,7 @@ ProgramNeedsMemory:
 // Every program's own. The build is freestanding, where main is a function
 // like any other, mangled as C++ names are: the start routine reaches it
 // through this entry, whose name is C's.
+// NOLINTNEXTLINE(readability-identifier-naming): the name is C++'s own.
 int main(int count, char** words);
 
 extern "C" [[noreturn]] void ProgramMain() {

@@ -175,6 +175,19 @@ void ErrorNumberSuite() {
         CHECK_EQ(host::CreateText(file, "REPORT.TXT", host::TextFile{}), 0);
         CHECK_EQ(WriteLineAndClose(file, "0123456789abcdef"), 101);
     }
+    {
+        // An answer on standard output is written through the same table:
+        // its text, then CR LF; a refusal or a short write is the run's error.
+        const WithFakeDos fake;
+        CHECK_EQ(host::WriteOutputLine("answer"), 0);
+        CHECK(Dos.Writes == 2 && Dos.Written[0] == 6 && Dos.Written[1] == 2);
+        Dos.Stores = 1;
+        CHECK_EQ(host::WriteOutputLine("answer"), 101);
+        Dos.WriteError = 83;
+        Dos.Extended = 21;
+        CHECK_EQ(host::WriteOutputLine("answer"), 152);
+        CHECK_EQ(Dos.Writes, 4);
+    }
     for (const int extended : {19, 21}) {
         const WithFakeDos fake;
         host::TextFile file;

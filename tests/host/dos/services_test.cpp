@@ -184,6 +184,17 @@ void RealServicesSuite() {
     CHECK_EQ(host::CloseText(log), 0);
     CHECK(ReadAll("DOSTEST.TMP") == "kept");
 
+    // A write of nothing is never handed to DOS, which would cut the file
+    // where the handle stands.
+    const host::SystemCalls& real = host::RealSystemCalls();
+    const host::dos::Outcome opened = real.Open("DOSTEST.TMP", host::dos::OpenWriting);
+    CHECK_EQ(opened.Error, 0);
+    CHECK_EQ(real.Seek(opened.Value, host::dos::FromStart, 1).Error, 0);
+    const host::dos::Outcome none = real.Write(opened.Value, "", 0);
+    CHECK(none.Error == 0 && none.Value == 0);
+    CHECK_EQ(real.Close(opened.Value).Error, 0);
+    CHECK(ReadAll("DOSTEST.TMP") == "kept");
+
     // A report name that holds what the log holds is taken for the log,
     // whatever the names say; one byte different, or one more, is not.
     // The log is read on from where it was.
