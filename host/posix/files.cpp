@@ -93,6 +93,16 @@ std::uint64_t RandomNumber() {
     return random;
 }
 
+// The old file's owner, group and mode given to the new one, each call made
+// only where the new file differs; the mode after the owner, whose change
+// may take the set-id bits away.
+bool Keeps(int handle, const struct stat& made, const struct stat& old) {
+    const bool owned = made.st_uid == old.st_uid && made.st_gid == old.st_gid;
+    if (!owned && Calls.Own(handle, old.st_uid, old.st_gid) != 0) return false;
+    const auto mode = static_cast<mode_t>(old.st_mode & 07777);
+    return (owned && (made.st_mode & 07777) == mode) || Calls.Permit(handle, mode) == 0;
+}
+
 // A new file under a name made at random beside name, created exclusively
 // and never through a link, so that nothing planted there is written
 // through and no leftover stops the run: a taken name is made again. With
@@ -111,9 +121,7 @@ std::uint16_t MakeBeside(TextFile& file, const char* name, const struct stat* ol
     }
     if (handle < 0) return ErrorNumberFor(errno, FileAction::Create, Pending.Beside);
     struct stat status {};
-    const bool kept = old == nullptr || (Calls.Own(handle, old->st_uid, old->st_gid) == 0 &&
-                                         Calls.Permit(handle, old->st_mode & 07777) == 0);
-    if (!kept || Calls.Status(handle, &status) != 0) {
+    if (Calls.Status(handle, &status) != 0 || (old != nullptr && !Keeps(handle, status, *old))) {
         const int error = errno;
         Calls.Close(handle);
         Calls.Delete(Pending.Beside);
