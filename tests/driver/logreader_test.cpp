@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/line_search.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
