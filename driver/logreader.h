@@ -45,42 +45,43 @@ struct LogReader {
 
 // A line is taken in place only from a window of this many bytes that the
 // buffer holds whole from the line's start, so that its bytes, and what
-// follows them up to the window's end, can be read without a test.
+// follows them up to the window's end, can be read without a test. The line
+// stops are found through marks, one 64-bit word to 64 bytes, made for a
+// window at a time.
 inline constexpr std::size_t LineWindow = 1024;
-// The line stops of the window, one 64-bit word of marks to 64 bytes; they
-// are made again when the next line could reach past them.
-struct LineMarks {
-    static constexpr std::size_t Words = LineWindow / 64;
-    std::uint64_t Word[Words];
-    std::size_t From = 0; // the buffer position of the first mark
-    bool Made = false;
-};
 static_assert(LineWindow > MaxTextLength);
 
-// Takes the next line as the line reader would, where that is plain from
-// the window: a line of 1 to 254 characters ended by a line break, with
-// Next moved past the break (a carriage return and line feed being one).
+// Hands each line that follows to onLine, as the line reader would read
+// it, for as long as that is plain from the window: a line of 1 to 254
+// characters ended by a line break, with Next moved past the break (a
+// carriage return and line feed being one) before the next is looked at.
 // Anything else, an empty line, a line to be cut at 255 characters, byte
-// 26, or a window that reaches past what was read, is left to ReadLogLine:
-// false, and Next stays.
-[[gnu::always_inline]] inline bool TakeLineInPlace(LogReader& reader, LineMarks& marks,
-                                                   std::string_view& line) {
-    const std::size_t start = reader.Next;
-    if (reader.Filled - start < LineWindow) return false;
+// 26, or a window that reaches past what was read, is left to ReadLogLine,
+// with Next in front of it. The loop is the reader's and its state stays in
+// registers, which a function taking one line at a time would keep in memory.
+template <typename OnLine>
+[[gnu::always_inline]] inline void TakeLinesInPlace(LogReader& reader, OnLine onLine) {
+    constexpr std::size_t Words = LineWindow / 64;
     const std::uint8_t* const bytes = reader.Buffer.data();
-    if (!marks.Made || start + MaxTextLength > marks.From + LineWindow) {
-        marks.Made = true;
-        marks.From = start;
-        MarkLineStops(bytes + start, marks.Word, LineMarks::Words);
+    std::uint64_t marks[Words];
+    std::size_t marked = 0; // where the marks begin
+    bool made = false;
+    for (std::size_t start = reader.Next; reader.Filled - start >= LineWindow;) {
+        // The marks reach at least a whole line's length past its start.
+        if (!made || start + MaxTextLength > marked + LineWindow) {
+            made = true;
+            marked = start;
+            MarkLineStops(bytes + start, marks, Words);
+        }
+        std::size_t word = (start - marked) / 64;
+        std::uint64_t stops = marks[word] & ~0ull << (start - marked) % 64;
+        while (stops == 0 && ++word < Words) stops = marks[word];
+        if (stops == 0) return;
+        const std::size_t stop = marked + 64 * word + static_cast<std::size_t>(__builtin_ctzll(stops));
+        const std::size_t length = stop - start;
+        if (length == 0 || length >= MaxTextLength || bytes[stop] == EndOfData) return;
+        onLine(std::string_view(reinterpret_cast<const char*>(bytes + start), length));
+        start = stop + (bytes[stop] == CarriageReturn && bytes[stop + 1] == LineFeed ? 2 : 1);
+        reader.Next = start;
     }
-    std::size_t word = (start - marks.From) / 64;
-    std::uint64_t stops = marks.Word[word] & ~0ull << (start - marks.From) % 64;
-    while (stops == 0 && ++word < LineMarks::Words) stops = marks.Word[word];
-    if (stops == 0) return false;
-    const std::size_t stop = marks.From + 64 * word + static_cast<std::size_t>(__builtin_ctzll(stops));
-    const std::size_t length = stop - start;
-    if (length == 0 || length >= MaxTextLength || bytes[stop] == EndOfData) return false;
-    line = {reinterpret_cast<const char*>(bytes + start), length};
-    reader.Next = stop + (bytes[stop] == CarriageReturn && bytes[stop + 1] == LineFeed ? 2 : 1);
-    return true;
 }

@@ -201,9 +201,8 @@ static_assert(4 + CallerReach <= host::LineRoom && 4 + LongestCaller + 2 * Move 
 static_assert(LineWindow >= LogColumn::Caller + CallerReach);
 
 [[gnu::always_inline]] inline void WriteRowsInPlace(RunState& run) {
-    LineMarks marks;
-    std::string_view line;
-    while (TakeLineInPlace(run.Reader, marks, line)) WriteRowOf(run, line.data(), line.size());
+    TakeLinesInPlace(run.Reader,
+                     [&run](std::string_view line) { WriteRowOf(run, line.data(), line.size()); });
 }
 
 const char* ReportName(const RunState& run) {
