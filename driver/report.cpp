@@ -4,6 +4,7 @@
 #include "driver/driver.h"
 #include "driver/logreader.h"
 #include "driver/scan.h"
+#include "host/line_in_place.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
 // Text files through the host, the same on every system: the 128-byte
 // buffer, replacing, and what a short or failed write leaves.
 #include "host/host.h"
+#include "host/line_in_place.h"
 #include "tests/support/fault_seam.h"
 #include "tests/support/sandbox.h"
 
