@@ -78,12 +78,13 @@ void ReadLogLine(RunState& run) {
 }
 
 ActivityRecord ParseActivityLine(const Text& line) {
-    using namespace LogColumn;
+    using namespace log_column;
     ActivityRecord record;
     if (line.Size() >= File + FileWidth) {
         // Every fixed column is there: the usual case, cut without measuring.
         const char* c = line.Data();
-        const char date[8] = {c[Month], c[Month + 1], '-', c[Day], c[Day + 1], '-', c[Year], c[Year + 1]};
+        const char date[8] = {c[Month],   c[Month + 1], '-',     c[Day],
+                              c[Day + 1], '-',          c[Year], c[Year + 1]};
         const char time[5] = {c[Hour], c[Hour + 1], ':', c[Minute], c[Minute + 1]};
         record.DateKey.AssignExact<SinceKeyLength>(c + Year);
         record.RowDate.AssignExact<8>(date);

@@ -16,7 +16,7 @@ enum class Site : std::uint32_t;
 // Where the fields of a log line, "yymmdd hhmm aaa ffffffffffff caller",
 // begin, counted from its first character. The date and the time are two
 // digits a part; the caller runs to the line's end.
-namespace LogColumn {
+namespace log_column {
 inline constexpr std::size_t Year = 0;
 inline constexpr std::size_t Month = 2;
 inline constexpr std::size_t Day = 4;
@@ -27,7 +27,7 @@ inline constexpr std::size_t ActivityWidth = 3;
 inline constexpr std::size_t File = 16;
 inline constexpr std::size_t FileWidth = 12;
 inline constexpr std::size_t Caller = 29;
-} // namespace LogColumn
+} // namespace log_column
 
 // Bytes Next..Filled of the buffer are unread.
 struct LogReader {
@@ -77,7 +77,8 @@ template <typename OnLine>
         std::uint64_t stops = marks[word] & ~0ull << (start - marked) % 64;
         while (stops == 0 && ++word < Words) stops = marks[word];
         if (stops == 0) return;
-        const std::size_t stop = marked + 64 * word + static_cast<std::size_t>(__builtin_ctzll(stops));
+        const std::size_t stop =
+            marked + 64 * word + static_cast<std::size_t>(__builtin_ctzll(stops));
         const std::size_t length = stop - start;
         if (length == 0 || length >= MaxTextLength || bytes[stop] == EndOfData) return;
         onLine(std::string_view(reinterpret_cast<const char*>(bytes + start), length));

@@ -91,7 +91,7 @@ struct RowFields {
 };
 
 RowFields FieldsOfLine(const char* line, std::size_t length) {
-    using namespace LogColumn;
+    using namespace log_column;
     return {.Month = line + Month,
             .Day = line + Day,
             .Year = line + Year,
@@ -143,7 +143,7 @@ constexpr Tail Tails[2] = {
 // Gives the width written.
 constexpr std::size_t Move = 16;
 constexpr std::size_t CallerMoves = 4;
-constexpr std::size_t LongestCaller = MaxTextLength - LogColumn::Caller;
+constexpr std::size_t LongestCaller = MaxTextLength - log_column::Caller;
 constexpr std::size_t CallerReach = (LongestCaller + Move - 1) / Move * Move;
 static_assert(CallerWidth <= 2 * Move);
 
@@ -189,9 +189,8 @@ static_assert(4 + CallerReach <= host::LineRoom && 4 + LongestCaller + 2 * Move 
 // The row of a line, when the line reaches the caller and has one. The
 // line's bytes must be readable for CallerReach bytes past the caller's
 // start, whatever the line's length.
-[[gnu::always_inline]] inline void WriteRowOf(RunState& run, const char* line,
-                                              std::size_t length) {
-    if (length <= LogColumn::Caller) return;
+[[gnu::always_inline]] inline void WriteRowOf(RunState& run, const char* line, std::size_t length) {
+    if (length <= log_column::Caller) return;
     const RowFields fields = FieldsOfLine(line, length);
     if (HasCaller({fields.Caller, fields.CallerSize})) PutEventRow(run, fields);
 }
@@ -199,7 +198,7 @@ static_assert(4 + CallerReach <= host::LineRoom && 4 + LongestCaller + 2 * Move 
 // Rows made straight from the log's buffer for as long as the reader can
 // take its lines in place: each row is put together from its line's own
 // bytes. The reader leaves any other line to ReadLogLine.
-static_assert(LineWindow >= LogColumn::Caller + CallerReach);
+static_assert(LineWindow >= log_column::Caller + CallerReach);
 
 [[gnu::always_inline]] inline void WriteRowsInPlace(RunState& run) {
     TakeLinesInPlace(run.Reader,
@@ -242,7 +241,7 @@ void WriteHeaderBlock(RunState& run, const BoundedString<8>& date) {
 
 void WriteEventRow(RunState& run, std::string_view line) {
     // The line copied where the caller's moves can read their whole reach.
-    char reach[LogColumn::Caller + CallerReach] = {};
+    char reach[log_column::Caller + CallerReach] = {};
     const std::size_t length = std::min(line.size(), MaxTextLength);
     std::memcpy(reach, line.data(), length);
     WriteRowOf(run, reach, length);

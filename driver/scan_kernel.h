@@ -23,7 +23,8 @@ inline const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uin
 inline void MarkLineStops(const std::uint8_t* from, std::uint64_t* marks, std::size_t words) {
     for (std::size_t word = 0; word < words; ++word, from += 64) {
         std::uint64_t bits = 0;
-        for (std::size_t i = 0; i < 64; i += Vector::Width) bits |= Vector::Bits(StopsAt(from + i)) << i;
+        for (std::size_t i = 0; i < 64; i += Vector::Width)
+            bits |= Vector::Bits(StopsAt(from + i)) << i;
         marks[word] = bits;
     }
 }

@@ -30,8 +30,10 @@ std::uint16_t HandOverHeld(TextFile& file, bool everything) {
         if (const std::uint16_t error = WriteBytes(file.Handle, file.Buffer + done, count))
             return error;
     }
-    if (going != held && going != 0) KeepRest(file, held, going);
-    else file.Held = static_cast<std::uint16_t>(held - going);
+    if (going != held && going != 0)
+        KeepRest(file, held, going);
+    else
+        file.Held = static_cast<std::uint16_t>(held - going);
     return 0;
 }
 
