@@ -53,12 +53,13 @@ static_assert(LineWindow > MaxTextLength);
 
 // Hands each line that follows to onLine, as the line reader would read
 // it, for as long as that is plain from the window: a line of 1 to 254
-// characters ended by a line break, with Next moved past the break (a
-// carriage return and line feed being one) before the next is looked at.
-// Anything else, an empty line, a line to be cut at 255 characters, byte
-// 26, or a window that reaches past what was read, is left to ReadLogLine,
-// with Next in front of it. The loop is the reader's and its state stays in
-// registers, which a function taking one line at a time would keep in memory.
+// characters ended by a line break. Next is moved past the break (a
+// carriage return and line feed being one) before onLine sees the line, so
+// that only the next line's start is held across the call. Anything else,
+// an empty line, a line to be cut at 255 characters, byte 26, or a window
+// that reaches past what was read, is left to ReadLogLine, with Next in
+// front of it. The loop is the reader's and its state stays in registers,
+// which a function taking one line at a time would keep in memory.
 template <typename OnLine>
 [[gnu::always_inline]] inline void TakeLinesInPlace(LogReader& reader, OnLine onLine) {
     constexpr std::size_t Words = LineWindow / 64;
@@ -81,8 +82,9 @@ template <typename OnLine>
             marked + 64 * word + static_cast<std::size_t>(__builtin_ctzll(stops));
         const std::size_t length = stop - start;
         if (length == 0 || length >= MaxTextLength || bytes[stop] == EndOfData) return;
-        onLine(std::string_view(reinterpret_cast<const char*>(bytes + start), length));
+        const std::string_view line(reinterpret_cast<const char*>(bytes + start), length);
         start = stop + (bytes[stop] == CarriageReturn && bytes[stop + 1] == LineFeed ? 2 : 1);
         reader.Next = start;
+        onLine(line);
     }
 }
