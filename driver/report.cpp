@@ -198,8 +198,8 @@ static_assert(4 + CallerReach <= host::LineRoom && 4 + LongestCaller + 2 * Move 
 // Rows made straight from the log's buffer for as long as the reader can
 // take its lines in place: each row is put together from its line's own
 // bytes. The reader leaves any other line to ReadLogLine. Out of line, so
-// that the loop has the registers to itself: it runs once for every 512 KiB
-// or so, and then for every row.
+// that the loop has the registers to itself: it is entered once for each
+// line left to ReadLogLine, mostly once a buffer, and then runs every row.
 static_assert(LineWindow >= log_column::Caller + CallerReach);
 
 [[gnu::noinline]] void WriteRowsInPlace(RunState& run) {
