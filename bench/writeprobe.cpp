@@ -1,9 +1,12 @@
 // The floor under the report's cost: hands a file's bytes to the system in
-// 128-byte writes, as the report's buffer does, and does nothing else.
+// 128-byte writes, as the report's buffer does, to a new file beside the
+// target, then makes it durable and renames it over the target, and does
+// nothing else.
 //
 //   writeprobe FROM TO
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -11,8 +14,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: writeprobe FROM TO\n");
         return 2;
     }
+    const std::string beside = std::string(argv[2]) + ".probe.tmp";
     const int from = ::open(argv[1], O_RDONLY);
-    const int to = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int to = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (from < 0 || to < 0) return 1;
     // A whole number of blocks: a regular file fills every read but the last.
     static char buffer[1024 * 128];
@@ -22,5 +26,6 @@ int main(int argc, char** argv) {
             if (::write(to, buffer + done, block) != static_cast<ssize_t>(block)) return 1;
         }
     }
-    return ::close(to) == 0 ? 0 : 1;
+    if (::fsync(to) != 0 || ::close(to) != 0) return 1;
+    return ::rename(beside.c_str(), argv[2]) == 0 ? 0 : 1;
 }

@@ -31,7 +31,6 @@ target_compile_options(dostest PRIVATE ${MOXTRU_WARNINGS})
 target_link_libraries(dostest PRIVATE moxtru_host)
 moxtru_dos_program(dostest DOSTEST)
 
-find_program(MOXTRU_DOSBOX dosbox REQUIRED)
 enable_testing()
 add_test(NAME Dos.HostTestsInDosBox
          COMMAND bash ${PROJECT_SOURCE_DIR}/tests/host/dos/dosbox-run

@@ -3,11 +3,12 @@
 install(TARGETS moxtru RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/moxtru.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The licence is in the copyright file, in Debian's machine-readable form.
-install(FILES README.md doc/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+install(FILES README.md debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES sample/activity.log sample/activity.report doc/examples/moxtru-report.service
               doc/examples/moxtru-report.timer doc/examples/moxtru-report
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES doc/completion/moxtru DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_CONTACT "The MOXTRU developers <moxtru@example.org>")
@@ -36,3 +37,26 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+
+# The RPM spec: the version from here, and the changelog from Debian's, each
+# entry as "* Day Mon DD YYYY maintainer - version" with its items.
+file(STRINGS debian/changelog MOXTRU_CHANGELOG_LINES)
+set(MOXTRU_RPM_CHANGELOG "")
+foreach(line IN LISTS MOXTRU_CHANGELOG_LINES)
+  if(line MATCHES "^moxtru \\(([^)]+)\\)")
+    set(MOXTRU_ENTRY_VERSION ${CMAKE_MATCH_1})
+    set(MOXTRU_ENTRY_ITEMS "")
+  elseif(line MATCHES "^ -- (.+)  ([A-Z][a-z][a-z]), ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+    string(APPEND MOXTRU_RPM_CHANGELOG "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} "
+                  "${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${MOXTRU_ENTRY_VERSION}-1\n"
+                  "${MOXTRU_ENTRY_ITEMS}\n")
+  elseif(line MATCHES "^  [*] (.*)")
+    string(APPEND MOXTRU_ENTRY_ITEMS "- ${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^    (.*)")
+    string(APPEND MOXTRU_ENTRY_ITEMS "  ${CMAKE_MATCH_1}\n")
+  endif()
+endforeach()
+string(STRIP "${MOXTRU_RPM_CHANGELOG}" MOXTRU_RPM_CHANGELOG)
+# A per cent sign in the text is no macro.
+string(REPLACE "%" "%%" MOXTRU_RPM_CHANGELOG "${MOXTRU_RPM_CHANGELOG}")
+configure_file(rpm/moxtru.spec.in moxtru.spec @ONLY)

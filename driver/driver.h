@@ -78,13 +78,19 @@ struct RunState {
     host::TextFile ActivityLog;
     host::TextFile ActivityReport;
     LogReader Reader;
+    // The rows written, by the way each was made: put together from the
+    // log's buffer, or from a line read and cut alone. Only counted, so that
+    // a test can tell both ways were taken.
+    std::uint32_t RowsFromBuffer = 0;
+    std::uint32_t RowsFromLines = 0;
 };
 
 // ---- Run sequence -----------------------------------------------------------
 
 // Start-up, the run and its end; never returns.
 [[noreturn]] void RunProgram(const host::Arguments& arguments, const host::Services& services);
-// "--help" or "--version" (or -h, -V) alone: the answer, and the end of the run.
+// "--help" or "--version" (or -h, -V, and "/?" or "-?" where the system asks
+// for the usage so) alone: the answer, and the end of the run.
 void AnswerQuestion(RunState& run);
 // Checks the command line and the log, then the search and the rows.
 void ProcessActivityLog(RunState& run);
@@ -126,7 +132,7 @@ void ComputeSinceKey(RunState& run);
 void OpenReport(RunState& run);
 void WriteReportRows(RunState& run);
 void WriteHeaderBlock(RunState& run, const BoundedString<8>& date);
-// The row of one line of the log, if it has a caller; the rows of the
-// lines the reader takes in place are the same bytes.
-void WriteEventRow(RunState& run, std::string_view line);
+// The row of one line of the log, if it has a caller, and whether it had;
+// the rows of the lines the reader takes in place are the same bytes.
+bool WriteEventRow(RunState& run, std::string_view line);
 void FinishReport(RunState& run);

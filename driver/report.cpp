@@ -188,11 +188,13 @@ static_assert(4 + CallerReach <= host::LineRoom && 4 + LongestCaller + 2 * Move 
 
 // The row of a line, when the line reaches the caller and has one. The
 // line's bytes must be readable for CallerReach bytes past the caller's
-// start, whatever the line's length.
-[[gnu::always_inline]] inline void WriteRowOf(RunState& run, const char* line, std::size_t length) {
-    if (length <= log_column::Caller) return;
+// start, whatever the line's length. Tells whether it wrote one.
+[[gnu::always_inline]] inline bool WriteRowOf(RunState& run, const char* line, std::size_t length) {
+    if (length <= log_column::Caller) return false;
     const RowFields fields = FieldsOfLine(line, length);
-    if (HasCaller({fields.Caller, fields.CallerSize})) PutEventRow(run, fields);
+    if (!HasCaller({fields.Caller, fields.CallerSize})) return false;
+    PutEventRow(run, fields);
+    return true;
 }
 
 // Rows made straight from the log's buffer for as long as the reader can
@@ -203,8 +205,9 @@ static_assert(4 + CallerReach <= host::LineRoom && 4 + LongestCaller + 2 * Move 
 static_assert(LineWindow >= log_column::Caller + CallerReach);
 
 [[gnu::noinline]] void WriteRowsInPlace(RunState& run) {
-    TakeLinesInPlace(run.Reader,
-                     [&run](std::string_view line) { WriteRowOf(run, line.data(), line.size()); });
+    TakeLinesInPlace(run.Reader, [&run](std::string_view line) {
+        if (WriteRowOf(run, line.data(), line.size())) ++run.RowsFromBuffer;
+    });
 }
 
 const char* ReportName(const RunState& run) {
@@ -241,12 +244,12 @@ void WriteHeaderBlock(RunState& run, const BoundedString<8>& date) {
               Following(line1, 7));
 }
 
-void WriteEventRow(RunState& run, std::string_view line) {
+bool WriteEventRow(RunState& run, std::string_view line) {
     // The line copied where the caller's moves can read their whole reach.
     char reach[log_column::Caller + CallerReach] = {};
     const std::size_t length = std::min(line.size(), MaxTextLength);
     std::memcpy(reach, line.data(), length);
-    WriteRowOf(run, reach, length);
+    return WriteRowOf(run, reach, length);
 }
 
 void WriteReportRows(RunState& run) {
@@ -255,7 +258,7 @@ void WriteReportRows(RunState& run) {
             run.HeaderWritten = true;
             WriteHeaderBlock(run, ParseActivityLine(run.CurrentLine).RowDate);
         }
-        WriteEventRow(run, run.CurrentLine.View());
+        if (WriteEventRow(run, run.CurrentLine.View())) ++run.RowsFromLines;
         WriteRowsInPlace(run);
         ReadLogLine(run);
     } while (!run.CurrentLine.Empty());

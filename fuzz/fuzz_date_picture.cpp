@@ -33,9 +33,10 @@ std::int16_t Int16(const std::uint8_t* at) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 9) return 0;
     // Byte 0 picks the case map; a country map is asked for every code.
-    StartCaseFolding(data[0] & 1 ? nullptr : [](std::uint8_t ch) {
+    const CaseMapRoutine countryMap = [](std::uint8_t ch) {
         return static_cast<std::uint8_t>(ch ^ 0x55);
-    });
+    };
+    StartCaseFolding(data[0] & 1 ? nullptr : countryMap);
     const auto serial = static_cast<DaySerial>(data[1] | data[2] << 8);
     const std::int16_t day = Int16(data + 3), month = Int16(data + 5), year = Int16(data + 7);
     const Picture picture(std::string_view(reinterpret_cast<const char*>(data + 9), size - 9));

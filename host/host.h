@@ -148,7 +148,20 @@ struct Services {
 // The command line, from what main was given (or, on Windows, the system's
 // own wide command line, which main's words may have lost characters of).
 [[nodiscard]] Arguments CommandLine(int count, char** words);
-// The last line of --help: where this system's copy of the manual is.
-extern const std::string_view HelpPointer;
+// How --help speaks where it runs.
+struct HelpWording {
+    // The command as typed at this system's prompt.
+    std::string_view Command;
+    // What a batch or a job reads the outcome as.
+    std::string_view ExitStatus;
+    // A hexadecimal DAYS as typed at this system's command line.
+    std::string_view HexadecimalDays;
+    // Whether "/?" (or "-?") alone asks for the usage, as it does of every
+    // command of the system; where it does not, it is a name like any other.
+    bool SlashQuestionAsksForUsage;
+    // The last line: where this system's copy of the manual is.
+    std::string_view ManualPointer;
+};
+extern const HelpWording Help;
 
 } // namespace host

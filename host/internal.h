@@ -23,6 +23,8 @@ void Pause(std::uint32_t milliseconds);
 [[nodiscard]] CaseMapRoutine CountryCaseMap();
 [[noreturn]] void EndProcess(int status);
 [[noreturn]] void RuntimeError(std::uint16_t number, std::uint32_t location);
+// POSIX: whether standard output was closed when the process started.
+[[nodiscard]] bool StandardOutputWasClosed();
 
 // ---- Error numbers ---------------------------------------------------------
 
@@ -56,8 +58,25 @@ enum class FileAction : std::uint8_t { Open, Create, Read, Write, Close };
 // for a short count, or 0 where the system was only interrupted and the
 // write is to be made again.
 [[nodiscard]] std::uint16_t WriteFailure(long sent);
-// Gives an open file back to the system; 0 or the error number.
+// Gives an open file back to the system; 0 or the error number. A file
+// written beside the one it replaces is put in place here: its data made
+// durable, then renamed over the old name in one step; when any of that
+// fails it is removed and the old file stays as it was.
 [[nodiscard]] std::uint16_t ReleaseHandle(FileHandle handle);
+// After a failure that ends the run: a file being written beside the one it
+// would replace is removed, so that only the old one remains.
+void DiscardUnfinished();
+
+// ---- Writing beside --------------------------------------------------------
+
+// How many random letters a name beside holds.
+inline constexpr std::size_t BesideRandomLength = 8;
+// name, a dot, eight letters and digits taken from random, and ".tmp"
+// ("report.txt.k3v9x0qa.tmp"), terminated; false when capacity is short.
+[[nodiscard]] bool BesideName(char* into, std::size_t capacity, const char* name,
+                              std::uint64_t random);
+// How often a name beside that is already taken is made again.
+inline constexpr int BesideTries = 100;
 
 // ---- Shared pieces -----------------------------------------------------------
 

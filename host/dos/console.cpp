@@ -113,21 +113,40 @@ std::uint16_t WriteOutputLine(std::string_view text) {
     return error != 0 ? error : WriteAll(1, "\r\n");
 }
 
-const std::string_view HelpPointer = "See MANUAL.TXT.";
+std::uint32_t dos::TickCount() {
+    // 0040:006Ch, in one read with interrupts held off, so that the timer's
+    // own update is never seen half made.
+    std::uint32_t ticks = 0;
+    asm volatile("pushfw\n\t"
+                 "cli\n\t"
+                 "pushw %%fs\n\t"
+                 "movw $0x40, %%ax\n\t"
+                 "movw %%ax, %%fs\n\t"
+                 "movl %%fs:0x6C, %0\n\t"
+                 "popw %%fs\n\t"
+                 "popfw"
+                 : "=r"(ticks)
+                 :
+                 : "eax", "memory");
+    return ticks;
+}
+
+// Names are upper case and a batch tests ERRORLEVEL; the command line has
+// no quoting, so a quote would be part of the word.
+const HelpWording Help = {.Command = "MOXTRU",
+                          .ExitStatus = "ERRORLEVEL",
+                          .HexadecimalDays = "$1E",
+                          .SlashQuestionAsksForUsage = true,
+                          .ManualPointer = "See MANUAL.TXT."};
 
 void Pause(std::uint32_t milliseconds) {
     // The BIOS clock ticks 1,193,180 / 65,536 times a second; its count goes
     // back to 0 at midnight, after 1,573,040 ticks.
     constexpr std::uint32_t TicksPerDay = 0x1800B0;
     const std::uint32_t wanted = (milliseconds * 182u + 9999u) / 10000u;
-    auto now = [] {
-        dos::Registers call;
-        BiosInterrupt1A(call);
-        return std::uint32_t{call.CX} << 16 | call.DX;
-    };
-    const std::uint32_t start = now();
+    const std::uint32_t start = dos::TickCount();
     for (;;) {
-        const std::uint32_t at = now();
+        const std::uint32_t at = dos::TickCount();
         const std::uint32_t passed = at >= start ? at - start : at + TicksPerDay - start;
         if (passed >= wanted) return;
     }

@@ -2,6 +2,7 @@
 // address of the country's upper-case routine; the near routine the case
 // walk of 128..165 reaches it through CallCountryCaseMap.
 #include "host/dos/dos.h"
+#include "host/dos/system_calls.h"
 #include "host/internal.h"
 
 namespace host {
@@ -9,6 +10,9 @@ namespace host {
 // Whether DOS names a routine for the current country; its address is kept
 // for CallCountryCaseMap.
 bool OffersCountryMap() {
+    // DOS 2's country information has no routine's address: the built-in
+    // case map serves there.
+    if (RealSystemCalls().Version() < 0x0300) return false;
     std::uint8_t information[34] = {};
     dos::Registers call;
     call.AX = 0x3800; // the current country

@@ -1,25 +1,41 @@
 // Text files over DOS handles, through the int 21h file services, whose
 // error codes are the error numbers themselves. Every service is called
 // through one table, which a test may replace.
+//
+// A report that is a plain file is written beside its name, under a name of
+// DOS's making in the same directory, and put in place when it is whole:
+// the old one deleted, the new one renamed. Between the two the name is
+// briefly absent; DOS has no rename over an existing name.
 #include "host/dos/dos.h"
 #include "host/dos/system_calls.h"
 #include "host/internal.h"
+
+extern "C" {
+std::uint16_t CriticalErrorCode = 0;
+}
 
 namespace host {
 namespace dos {
 namespace {
 
+// A device failure the critical-error handler met during the call is the
+// call's failure, whatever DOS made of the handler's answer: DOS 2 knows
+// no "fail" and is told "ignore", so the call would seem to succeed.
 Outcome Call(Registers& call) {
+    CriticalErrorCode = 0;
     DosInterrupt21(call);
+    if (CriticalErrorCode != 0) return {CriticalErrorCode, 0};
     if (Failed(call)) return {call.AX, 0};
     return {0, call.AX};
 }
 
-Outcome WithName(std::uint16_t ax, const char* name, std::uint16_t cx = 0) {
+Outcome WithName(std::uint16_t ax, const char* name, std::uint16_t cx = 0,
+                 const char* other = nullptr) {
     Registers call;
     call.AX = ax;
     call.CX = cx;
     call.DX = Offset(name);
+    call.DI = Offset(other); // 56h's new name, at ES:DI
     return Call(call);
 }
 
@@ -49,6 +65,24 @@ Outcome DeviceInformation(std::uint16_t handle) {
     DosInterrupt21(call);
     if (Failed(call)) return {call.AX, 0};
     return {0, call.DX};
+}
+
+Position Seek(std::uint16_t handle, std::uint8_t from, std::uint32_t offset) {
+    Registers call;
+    call.AX = static_cast<std::uint16_t>(0x4200 | from);
+    call.BX = handle;
+    call.CX = static_cast<std::uint16_t>(offset >> 16);
+    call.DX = static_cast<std::uint16_t>(offset);
+    const Outcome moved = Call(call);
+    if (moved.Error != 0) return {moved.Error, 0};
+    return {0, std::uint32_t{call.DX} << 16 | call.AX};
+}
+
+std::uint16_t Version() {
+    Registers call;
+    call.AX = 0x3000;
+    DosInterrupt21(call);
+    return static_cast<std::uint16_t>((call.AX & 0xFF) << 8 | call.AX >> 8);
 }
 
 // DOS writes the canonical name into the buffer it is given at DS:DI.
@@ -84,10 +118,79 @@ constexpr SystemCalls Real = {
     DeviceInformation,
     TrueName,
     ExtendedError,
+    Seek,
+    [](const char* name) { return WithName(0x4100, name); },
+    [](const char* name, const char* newName) { return WithName(0x5600, name, 0, newName); },
+    [](CanonicalName& into) { return WithName(0x5A00, into); },
+    Version,
 };
 SystemCalls Calls = Real;
 
 } // namespace
+} // namespace dos
+
+namespace dos {
+namespace {
+
+char Upper(char ch) {
+    return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
+bool Separator(char ch) {
+    return ch == '\\' || ch == '/';
+}
+
+// The parts of from after into's first end, each after a backslash.
+std::size_t AddParts(CanonicalName& into, std::size_t end, const char* from) {
+    const std::size_t root = 3; // "C:\"
+    while (*from != '\0') {
+        while (Separator(*from)) ++from;
+        std::size_t part = 0;
+        while (from[part] != '\0' && !Separator(from[part])) ++part;
+        const bool here = part == 1 && from[0] == '.';
+        if (part == 2 && from[0] == '.' && from[1] == '.') {
+            while (end > root && into[end - 1] != '\\') --end;
+            if (end > root) --end;
+        } else if (part != 0 && !here) {
+            if (end > root && end + 1 < sizeof into) into[end++] = '\\';
+            for (std::size_t i = 0; i < part && end + 1 < sizeof into; ++i)
+                into[end++] = Upper(from[i]);
+        }
+        from += part;
+    }
+    into[end] = '\0';
+    return end;
+}
+
+} // namespace
+
+void WholeName(const char* name, CanonicalName& into) {
+    Registers call;
+    char drive = 0;
+    if (name[0] != '\0' && name[1] == ':') {
+        drive = Upper(name[0]);
+        name += 2;
+    } else {
+        call.AX = 0x1900;
+        DosInterrupt21(call);
+        drive = static_cast<char>('A' + (call.AX & 0xFF));
+    }
+    into[0] = drive;
+    into[1] = ':';
+    into[2] = '\\';
+    into[3] = '\0';
+    std::size_t end = 3;
+    if (!Separator(name[0])) {
+        char current[64] = {};
+        call.AX = 0x4700;
+        call.DX = static_cast<std::uint16_t>(drive - 'A' + 1);
+        call.SI = Offset(current);
+        DosInterrupt21(call);
+        if (!Failed(call)) end = AddParts(into, end, current);
+    }
+    AddParts(into, end, name);
+}
+
 } // namespace dos
 
 const SystemCalls& RealSystemCalls() {
@@ -114,11 +217,20 @@ const char* Cut(const char* name) {
     return CutName;
 }
 
+// Services DOS 3 brought (60h, 5Ah, 59h) are used from DOS 3 on.
+bool BeforeDos3() {
+    return dos::Calls.Version() < 0x0300;
+}
+
 // A file's identity is its canonical name, kept as two 64-bit digests of
 // it; a name DOS cannot make canonical leaves the file unidentified (0, 0).
 void Identify(TextFile& file, const char* name) {
     dos::CanonicalName canonical = {};
-    if (dos::Calls.TrueName(name, canonical).Error != 0) return;
+    if (BeforeDos3()) {
+        dos::WholeName(name, canonical);
+    } else if (dos::Calls.TrueName(name, canonical).Error != 0) {
+        return;
+    }
     std::uint64_t first = 0xCBF29CE484222325u; // FNV-1a
     std::uint64_t second = 5381;               // Bernstein's, times 33
     for (const char ch : canonical) {
@@ -143,24 +255,198 @@ bool IsDirectory(const char* name) {
     return looked.Error == 0 && (looked.Value & dos::DirectoryAttribute) != 0;
 }
 
+bool IsCharacterDevice(std::uint16_t handle) {
+    const dos::Outcome device = dos::Calls.DeviceInformation(handle);
+    return device.Error == 0 && (device.Value & dos::CharacterDevice) != 0;
+}
+
 std::uint16_t Adopt(TextFile& file, std::uint16_t handle, bool writing, const char* name) {
     file = TextFile{};
     file.Handle = handle;
     file.Writing = writing;
-    const dos::Outcome device = dos::Calls.DeviceInformation(handle);
-    file.IsDevice = device.Error == 0 && (device.Value & dos::CharacterDevice) != 0;
+    file.IsDevice = IsCharacterDevice(handle);
     Identify(file, name);
     return 0;
 }
 
+// DOS would make a file of that very name, which no command can then name.
+bool HasWildcard(const char* name) {
+    for (; *name != '\0'; ++name)
+        if (*name == '*' || *name == '?') return true;
+    return false;
+}
+
+// ---- Whether what stands under the report's name is the log ------------------
+
+// DOS cannot tell that two drive letters or two network names reach one
+// directory, so names leave the log under such a spelling unseen. The
+// bytes can show it: a file as long as the log that begins as the log does
+// is taken for the log. A copy of the log is refused too, and loses nothing.
+constexpr std::uint16_t ComparedBytes = 512;
+std::uint8_t LogBytes[ComparedBytes];
+std::uint8_t NameBytes[ComparedBytes];
+
+std::uint32_t LengthOf(std::uint16_t handle) {
+    const dos::Position here = dos::Calls.Seek(handle, dos::FromHere, 0);
+    const dos::Position end = dos::Calls.Seek(handle, dos::FromEnd, 0);
+    dos::Calls.Seek(handle, dos::FromStart, here.Value);
+    return here.Error != 0 || end.Error != 0 ? 0xFFFFFFFFu : end.Value;
+}
+
+// The first bytes from the start, the handle left where it was.
+bool ReadFirst(std::uint16_t handle, std::uint8_t* into, std::uint16_t count) {
+    const dos::Position here = dos::Calls.Seek(handle, dos::FromHere, 0);
+    if (here.Error != 0 || dos::Calls.Seek(handle, dos::FromStart, 0).Error != 0) return false;
+    const dos::Outcome read = dos::Calls.Read(handle, into, count);
+    const bool whole = read.Error == 0 && read.Value == count;
+    return dos::Calls.Seek(handle, dos::FromStart, here.Value).Error == 0 && whole;
+}
+
+bool HoldsTheLog(std::uint16_t handle, const TextFile& log) {
+    if (!IsOpen(log) || log.IsDevice) return false;
+    const std::uint32_t length = LengthOf(log.Handle);
+    if (length == 0xFFFFFFFFu || LengthOf(handle) != length) return false;
+    const auto count = static_cast<std::uint16_t>(length < ComparedBytes ? length : ComparedBytes);
+    return ReadFirst(log.Handle, LogBytes, count) && ReadFirst(handle, NameBytes, count) &&
+           __builtin_memcmp(LogBytes, NameBytes, count) == 0;
+}
+
+// ---- Written beside, then put in place -----------------------------------------
+
+enum class Standing : std::uint8_t { Absent, PlainFile, InPlace, TheLog };
+
+// What the name holds now, looked at through a handle of its own: a plain
+// file can be replaced; a device, a file DOS keeps apart (read-only, hidden,
+// system) or one that cannot be looked at is written in place, as DOS's
+// create then finds it.
+Standing Look(const char* name, const TextFile& log) {
+    const dos::Outcome opened = dos::Calls.Open(name, dos::OpenReading);
+    if (opened.Error == FileNotFound) return Standing::Absent;
+    if (opened.Error != 0) return Standing::InPlace;
+    Standing standing = Standing::PlainFile;
+    const dos::Outcome attributes = dos::Calls.Attributes(name);
+    if (IsCharacterDevice(opened.Value) || attributes.Error != 0 ||
+        (attributes.Value & dos::KeptAttributes) != 0) {
+        standing = Standing::InPlace;
+    } else if (HoldsTheLog(opened.Value, log)) {
+        standing = Standing::TheLog;
+    }
+    dos::Calls.Close(opened.Value);
+    return standing;
+}
+
+// The report being written beside its name, until it is in place.
+struct Beside {
+    FileHandle Handle = NoHandle;
+    dos::CanonicalName Made = {}; // the new file's own name
+    char Name[LongestName + 1] = {};
+    bool Replacing = false; // an old report stands under the name
+};
+Beside Pending;
+
+// The directory part of name, ending in a backslash: "C:" and "" are the
+// current directory, which 5Ah would take for the root.
+void DirectoryOf(const char* name, dos::CanonicalName& into) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; name[i] != '\0'; ++i)
+        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') end = i + 1;
+    __builtin_memcpy(into, name, end);
+    if (end == 0 || name[end - 1] == ':') {
+        into[end++] = '.';
+        into[end++] = '\\';
+    }
+    into[end] = '\0';
+}
+
+// DOS 2 has no 5Ah: a name of eight hexadecimal digits that no file has
+// yet, found from the clock's count, made with 3Ch.
+dos::Outcome MakeUniqueOnDos2(dos::CanonicalName& into) {
+    std::size_t end = 0;
+    while (into[end] != '\0') ++end;
+    std::uint32_t number = dos::TickCount();
+    for (int tries = 0; tries < 64; ++tries, number = number * 69069u + 1u) {
+        for (int digit = 0; digit < 8; ++digit)
+            into[end + static_cast<std::size_t>(digit)] =
+                "0123456789ABCDEF"[number >> (28 - 4 * digit) & 0xFu];
+        into[end + 8] = '\0';
+        const dos::Outcome looked = dos::Calls.Attributes(into);
+        if (looked.Error == FileNotFound) return dos::Calls.Create(into);
+        if (looked.Error != 0) return looked;
+    }
+    return {AccessDenied, 0};
+}
+
+// The new file, or false where the directory will not take one.
+bool MakeBeside(TextFile& file, const char* name, bool replacing) {
+    DirectoryOf(name, Pending.Made);
+    const dos::Outcome made =
+        BeforeDos3() ? MakeUniqueOnDos2(Pending.Made) : dos::Calls.CreateUnique(Pending.Made);
+    if (made.Error != 0) return false;
+    Pending.Handle = made.Value;
+    Pending.Replacing = replacing;
+    std::size_t length = 0;
+    for (; name[length] != '\0'; ++length) Pending.Name[length] = name[length];
+    Pending.Name[length] = '\0';
+    Adopt(file, made.Value, true, name);
+    return true;
+}
+
+// The old report's own name while the new one takes its place: the new
+// one's name with the extension OLD.
+void AsideName(char (&into)[sizeof(dos::CanonicalName)]) {
+    std::size_t end = 0;
+    std::size_t dot = 0;
+    for (; Pending.Made[end] != '\0'; ++end) {
+        into[end] = Pending.Made[end];
+        if (into[end] == '.') dot = end;
+        if (into[end] == '\\') dot = 0;
+    }
+    if (dot != 0) end = dot;
+    __builtin_memcpy(into + end, ".OLD", 5);
+}
+
+// The old report renamed aside, the new one renamed to its name, the old
+// one deleted: the name is absent only between the two renames, and a
+// failure at any step puts the old report back and removes the new one.
+std::uint16_t PutInPlace(std::uint16_t closeError) {
+    Pending.Handle = NoHandle;
+    char aside[sizeof(dos::CanonicalName)];
+    AsideName(aside);
+    dos::Outcome failed = {closeError, 0};
+    if (failed.Error == 0 && Pending.Replacing) failed = dos::Calls.Rename(Pending.Name, aside);
+    if (failed.Error == 0) {
+        failed = dos::Calls.Rename(Pending.Made, Pending.Name);
+        if (failed.Error == 0 && Pending.Replacing) {
+            const dos::Outcome deleted = dos::Calls.Delete(aside);
+            if (deleted.Error == 0) return 0;
+            failed = deleted;
+            dos::Calls.Rename(Pending.Name, Pending.Made);
+        }
+        if (Pending.Replacing) dos::Calls.Rename(aside, Pending.Name);
+    }
+    if (failed.Error == 0) return 0;
+    dos::Calls.Delete(Pending.Made);
+    return closeError != 0 ? closeError : ErrorNumberFor(failed.Error, FileAction::Close, "");
+}
+
 // Made anew with 3Ch, which empties whatever file stands under the name. A
 // directory is looked for first: DOS refuses it with 5, but some give 2.
-std::uint16_t Create(TextFile& file, const char* name, const TextFile& heldOpen) {
+std::uint16_t Create(TextFile& file, const char* name, const TextFile& heldOpen, bool beside) {
+    if (HasWildcard(name)) return PathNotFound;
     if (IsDirectory(name)) return AccessDenied;
     TextFile made;
     Identify(made, name);
     // The very file held open is refused before a byte of it is lost.
     if (IsOpen(heldOpen) && SameFile(made, heldOpen)) return AccessDenied;
+    // A name DOS cannot make canonical is one its create refuses too, and
+    // says why: it is created in place.
+    if (beside && Identified(made)) {
+        const Standing standing = Look(name, heldOpen);
+        if (standing == Standing::TheLog) return AccessDenied;
+        if (standing != Standing::InPlace &&
+            MakeBeside(file, name, standing == Standing::PlainFile))
+            return 0;
+    }
     const dos::Outcome created = dos::Calls.Create(name);
     if (created.Error != 0) return ErrorNumberFor(created.Error, FileAction::Create, name);
     return Adopt(file, created.Value, true, name);
@@ -174,7 +460,7 @@ std::uint16_t Create(TextFile& file, const char* name, const TextFile& heldOpen)
 std::uint16_t ErrorNumberFor(int error, FileAction action, const char*) {
     auto code = static_cast<std::uint16_t>(error);
     if (code == dos::InvalidHandle && action == FileAction::Close) return FileNotOpen;
-    if (code == dos::FailedOnCriticalError) {
+    if (code == dos::FailedOnCriticalError && !BeforeDos3()) {
         const std::uint16_t extended = dos::Calls.ExtendedError();
         if (extended != 0) code = extended;
     }
@@ -195,11 +481,11 @@ std::uint16_t OpenForReading(TextFile& file, const char* name) {
 }
 
 std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldOpen) {
-    return Create(file, Cut(name), heldOpen);
+    return Create(file, Cut(name), heldOpen, true);
 }
 
 std::uint16_t ReplaceText(TextFile& file, const char* name) {
-    return Create(file, Cut(name), TextFile{});
+    return Create(file, Cut(name), TextFile{}, false);
 }
 
 std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,
@@ -226,7 +512,16 @@ std::uint16_t WriteFailure(long sent) {
 
 std::uint16_t ReleaseHandle(FileHandle handle) {
     const dos::Outcome closed = dos::Calls.Close(handle);
-    return closed.Error != 0 ? ErrorNumberFor(closed.Error, FileAction::Close, "") : 0;
+    const std::uint16_t error =
+        closed.Error != 0 ? ErrorNumberFor(closed.Error, FileAction::Close, "") : 0;
+    return handle == Pending.Handle ? PutInPlace(error) : error;
+}
+
+void dos::AbandonReport() {
+    if (Pending.Handle == NoHandle) return;
+    dos::Calls.Close(Pending.Handle);
+    dos::Calls.Delete(Pending.Made);
+    Pending.Handle = NoHandle;
 }
 
 } // namespace host

@@ -23,6 +23,8 @@ constexpr bool Separates(char ch) {
 
 Arguments SplitCommandTail(const char* tail, std::size_t length) {
     if (length > sizeof TailWords - 1) length = sizeof TailWords - 1;
+    for (std::size_t at = 0; at < length; ++at)
+        if (tail[at] == '\r') length = at;
     int count = 0;
     std::size_t used = 0;
     for (std::size_t at = 0; at < length;) {
@@ -38,8 +40,8 @@ Arguments SplitCommandTail(const char* tail, std::size_t length) {
 }
 
 Arguments ProgramCommandLine() {
-    // Read within the segment, byte by byte: the length DOS gives is at most
-    // 127, and the tail ends at its carriage return even if it says more.
+    // Read within the segment: the length DOS gives is at most 127, and the
+    // tail ends at its carriage return even if the length says more.
     std::size_t length = ProgramCommandTailLength;
     if (length > sizeof ProgramCommandTail) length = sizeof ProgramCommandTail;
     return SplitCommandTail(ProgramCommandTail, length);
@@ -52,14 +54,17 @@ Arguments CommandLine(int, char**) {
 }
 
 void EndProcess(int status) {
+    dos::AbandonReport();
     dos::EndWithStatus(static_cast<std::uint8_t>(status));
 }
 
 void RuntimeError(std::uint16_t number, std::uint32_t location) {
     char line[48];
     const std::size_t length = RuntimeErrorLine(line, number, location, "\r\n");
+    // Nothing held for the program's files is flushed or closed; a report
+    // written beside its name is removed, so the old one stays as it was.
+    dos::AbandonReport();
     dos::WriteHandle(1, line, static_cast<std::uint16_t>(length));
-    // At once: nothing held for the program's files is flushed or closed.
     dos::EndWithStatus(static_cast<std::uint8_t>(number & 0xFFu));
 }
 

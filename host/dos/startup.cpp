@@ -8,6 +8,10 @@
 namespace host {
 
 void StartProcess() {
+    dos::Registers version;
+    version.AX = 0x3000;
+    DosInterrupt21(version);
+    if ((version.AX & 0xFF) < 3) CriticalErrorAnswer = 0;
     dos::Registers call;
     call.AX = 0x2524; // set the vector of int 24h to DS:DX
     call.DX = dos::Offset(reinterpret_cast<const void*>(&FailCriticalError));

@@ -13,11 +13,23 @@ struct Outcome {
     std::uint16_t Value = 0;
 };
 
-// The canonical name DOS gives a name: drive, root, every directory.
+// A position in a file, or its length, from 42h.
+struct Position {
+    std::uint16_t Error = 0;
+    std::uint32_t Value = 0;
+};
+
+// The canonical name DOS gives a name: drive, root, every directory. A
+// name 5Ah makes is as long: the directory given, then 13 bytes of DOS's.
 using CanonicalName = char[128];
 
 inline constexpr std::uint8_t OpenReading = 0;
 inline constexpr std::uint8_t OpenWriting = 1;
+inline constexpr std::uint8_t FromStart = 0;
+inline constexpr std::uint8_t FromHere = 1;
+inline constexpr std::uint8_t FromEnd = 2;
+// Read-only, hidden, system: a file DOS's create refuses or keeps apart.
+inline constexpr std::uint16_t KeptAttributes = 0x07;
 inline constexpr std::uint16_t DirectoryAttribute = 0x10;
 inline constexpr std::uint16_t CharacterDevice = 0x80;
 // DOS's codes the error numbers make something of.
@@ -38,6 +50,13 @@ struct SystemCalls {
     dos::Outcome (*DeviceInformation)(std::uint16_t handle); // 4400h: the word in Value
     dos::Outcome (*TrueName)(const char* name, dos::CanonicalName& into); // 60h
     std::uint16_t (*ExtendedError)();                                     // 59h: its code
+    dos::Position (*Seek)(std::uint16_t handle, std::uint8_t from, std::uint32_t offset); // 42h
+    dos::Outcome (*Delete)(const char* name);                                             // 41h
+    dos::Outcome (*Rename)(const char* name, const char* newName);                        // 56h
+    // 5Ah: a new file of a name no file has, in the directory that into
+    // names (ending in a backslash); into is given the whole name.
+    dos::Outcome (*CreateUnique)(dos::CanonicalName& into);
+    std::uint16_t (*Version)(); // 30h: major * 256 + minor
 };
 
 [[nodiscard]] const SystemCalls& RealSystemCalls();

@@ -65,11 +65,19 @@ void WriteScreenLine(const ScreenLine& line) {
 
 // The answer is what was asked for: unlike the screen, its loss fails the run.
 std::uint16_t WriteOutputLine(std::string_view text) {
+    // Start-up put the null device where standard output was missing, for
+    // the files' sake; an answer written there would be lost unseen.
+    if (StandardOutputWasClosed()) return ErrorNumberFor(EBADF, FileAction::Write, "");
     iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>("\n"), 1}};
     return WriteAll(STDOUT_FILENO, parts, 2);
 }
 
-const std::string_view HelpPointer = "See moxtru(1).";
+// "/?" is a file's name; a shell takes an unquoted $1E for its variable $1.
+const HelpWording Help = {.Command = "moxtru",
+                          .ExitStatus = "Exit status",
+                          .HexadecimalDays = "'$1E'",
+                          .SlashQuestionAsksForUsage = false,
+                          .ManualPointer = "See moxtru(1)."};
 
 void Pause(std::uint32_t milliseconds) {
     // With no screen there is no banner to hold.

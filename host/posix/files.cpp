@@ -4,7 +4,6 @@
 #include "host/posix/system_calls.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +24,7 @@ bool DirectoryPartExists(const char* name) {
     directory[length == 0 ? 1 : length] = '\0';
     if (length == 0) directory[0] = '/';
     struct stat status {};
-    return ::stat(directory, &status) == 0 && S_ISDIR(status.st_mode);
+    return Calls.NameStatus(directory, &status, true) == 0 && S_ISDIR(status.st_mode);
 }
 
 void Forget(TextFile& file) {
@@ -50,7 +49,128 @@ std::uint16_t Abandon(int handle, int error, FileAction action, const char* name
 
 // The status of a file just opened, or the handle let go and the error's number.
 std::uint16_t StatusOf(int handle, struct stat& status, FileAction action, const char* name) {
-    return ::fstat(handle, &status) == 0 ? 0 : Abandon(handle, errno, action, name);
+    return Calls.Status(handle, &status) == 0 ? 0 : Abandon(handle, errno, action, name);
+}
+
+// ---- Writing beside, then renaming over ------------------------------------
+
+// The one file being written beside the name it is to replace; a run
+// writes one file at a time.
+struct Unfinished {
+    int Handle = -1;
+    char Beside[4096 + 24] = {};
+    char Name[4096] = {};
+};
+Unfinished Pending;
+
+// What stands under a name the report is to be written to.
+enum class Standing : std::uint8_t { Absent, Replaceable, InPlace };
+
+// A regular file with one link that the run may write and that carries no
+// extended attribute (an access-control list is one) can be replaced by a
+// new file, given its owner, group and mode; anything else (a link, which
+// is followed, a device, a FIFO, a file of several names) is written in
+// place. Whatever cannot be looked at is left to the open in place too,
+// which meets the same failure and reports it.
+Standing StandingOf(const char* name, struct stat& old) {
+    if (Calls.NameStatus(name, &old, false) != 0)
+        return errno == ENOENT ? Standing::Absent : Standing::InPlace;
+    if (!S_ISREG(old.st_mode) || old.st_nlink != 1) return Standing::InPlace;
+    if (Calls.MayWrite(name) != 0) return Standing::InPlace;
+    const long attributes = Calls.AttributeList(name);
+    if (attributes > 0 || (attributes < 0 && errno != ENOTSUP)) return Standing::InPlace;
+    return Standing::Replaceable;
+}
+
+std::uint64_t RandomNumber() {
+    std::uint64_t random = 0;
+    if (Calls.Random(&random, sizeof random) != static_cast<long>(sizeof random)) {
+        // No random bytes: the clock and the process still make a name
+        // that the exclusive creation checks.
+        random = static_cast<std::uint64_t>(Calls.Time(nullptr)) * 2654435761u ^
+                 static_cast<std::uint64_t>(::getpid());
+    }
+    return random;
+}
+
+// A new file under a name made at random beside name, created exclusively
+// and never through a link, so that nothing planted there is written
+// through and no leftover stops the run: a taken name is made again. With
+// old, the new file gets its owner, group and mode. 0 or the error number,
+// with nothing left behind.
+std::uint16_t MakeBeside(TextFile& file, const char* name, const struct stat* old) {
+    constexpr int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags;
+    // One at a time: a second file while one is unfinished is written in place.
+    if (Pending.Handle >= 0) return TooManyOpenFiles;
+    int handle = -1;
+    for (int tries = 0; handle < 0 && tries < BesideTries; ++tries) {
+        if (!BesideName(Pending.Beside, sizeof Pending.Beside, name, RandomNumber()))
+            return PathNotFound;
+        handle = Calls.Open(Pending.Beside, Flags, 0666);
+        if (handle < 0 && errno != EEXIST) break;
+    }
+    if (handle < 0) return ErrorNumberFor(errno, FileAction::Create, Pending.Beside);
+    struct stat status {};
+    const bool kept = old == nullptr || (Calls.Own(handle, old->st_uid, old->st_gid) == 0 &&
+                                         Calls.Permit(handle, old->st_mode & 07777) == 0);
+    if (!kept || Calls.Status(handle, &status) != 0) {
+        const int error = errno;
+        Calls.Close(handle);
+        Calls.Delete(Pending.Beside);
+        return ErrorNumberFor(error, FileAction::Create, name);
+    }
+    std::size_t length = 0;
+    while (name[length] != '\0' && length + 1 < sizeof Pending.Name) ++length;
+    std::memcpy(Pending.Name, name, length);
+    Pending.Name[length] = '\0';
+    Pending.Handle = handle;
+    return Adopt(file, handle, true, status);
+}
+
+// The data on the disk before the rename, so that after a power failure
+// the name holds the old file or the new one, never an empty one.
+std::uint16_t PutInPlace(int handle) {
+    Pending.Handle = -1;
+    int error = Calls.Sync(handle) == 0 ? 0 : errno;
+    if (Calls.Close(handle) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error == 0 && Calls.Rename(Pending.Beside, Pending.Name) != 0) error = errno;
+    if (error == 0) return 0;
+    Calls.Delete(Pending.Beside);
+    return ErrorNumberFor(error, FileAction::Close, "");
+}
+
+// Opened without truncation first, so that a name for a file this process
+// holds open is refused before a byte of it is lost.
+std::uint16_t CreateInPlace(TextFile& file, const char* name, const TextFile& heldOpen) {
+    const int handle = Calls.Open(name, O_WRONLY | O_CREAT | CommonFlags, 0666);
+    if (handle < 0) return ErrorNumberFor(errno, FileAction::Create, name);
+    struct stat status {};
+    if (const std::uint16_t error = StatusOf(handle, status, FileAction::Create, name))
+        return error;
+    if (IsOpen(heldOpen) && status.st_dev == heldOpen.Device && status.st_ino == heldOpen.Inode) {
+        Calls.Close(handle);
+        return AccessDenied;
+    }
+    if (S_ISREG(status.st_mode) && Calls.Truncate(handle, 0) != 0)
+        return Abandon(handle, errno, FileAction::Create, name);
+    return Adopt(file, handle, true, status);
+}
+
+// A note whose directory takes no new name is rewritten where it is, if it
+// is a regular file: opened without following a link (nor waiting for a
+// FIFO's reader), then emptied.
+std::uint16_t RewriteInPlace(TextFile& file, const char* name, std::uint16_t refusal) {
+    const int handle = Calls.Open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | CommonFlags, 0);
+    if (handle < 0) return refusal;
+    struct stat status {};
+    if (const std::uint16_t error = StatusOf(handle, status, FileAction::Create, name))
+        return error;
+    if (!S_ISREG(status.st_mode)) {
+        Calls.Close(handle);
+        return refusal;
+    }
+    if (Calls.Truncate(handle, 0) != 0) return Abandon(handle, errno, FileAction::Create, name);
+    return Adopt(file, handle, true, status);
 }
 
 } // namespace
@@ -121,46 +241,25 @@ std::uint16_t OpenForReading(TextFile& file, const char* name) {
 }
 
 std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldOpen) {
-    // Opened without truncation first, so that a name for a file this
-    // process holds open is refused before a byte of it is lost.
-    const int handle = Calls.Open(name, O_WRONLY | O_CREAT | CommonFlags, 0666);
-    if (handle < 0) return ErrorNumberFor(errno, FileAction::Create, name);
-    struct stat status {};
-    if (const std::uint16_t error = StatusOf(handle, status, FileAction::Create, name))
-        return error;
-    if (IsOpen(heldOpen) && status.st_dev == heldOpen.Device && status.st_ino == heldOpen.Inode) {
-        Calls.Close(handle);
+    struct stat old {};
+    const Standing standing = StandingOf(name, old);
+    if (standing == Standing::Replaceable && IsOpen(heldOpen) && old.st_dev == heldOpen.Device &&
+        old.st_ino == heldOpen.Inode)
         return AccessDenied;
-    }
-    if (S_ISREG(status.st_mode) && Calls.Truncate(handle, 0) != 0)
-        return Abandon(handle, errno, FileAction::Create, name);
-    return Adopt(file, handle, true, status);
+    if (standing != Standing::InPlace &&
+        MakeBeside(file, name, standing == Standing::Replaceable ? &old : nullptr) == 0)
+        return 0;
+    return CreateInPlace(file, name, heldOpen);
 }
 
-// The new file is made under a name of its own beside the old name and
-// renamed over it in one step, which replaces the entry itself: a link
-// there is never followed, and a second run doing the same at the same
-// moment replaces this one's file instead of failing over it.
+// The new note replaces whatever stands under its name but a directory: a
+// link there is never followed, and a second run doing the same at the
+// same moment replaces this one's note instead of failing over it.
 std::uint16_t ReplaceText(TextFile& file, const char* name) {
     struct stat status {};
-    if (::lstat(name, &status) == 0 && S_ISDIR(status.st_mode)) return AccessDenied;
-    static char fresh[4096 + 24];
-    const int made =
-        std::snprintf(fresh, sizeof fresh, "%s.%ld", name, static_cast<long>(::getpid()));
-    if (made < 0 || static_cast<std::size_t>(made) >= sizeof fresh) return PathNotFound;
-    // Exclusive and not through a link: whatever stands under this name too
-    // fails the creation instead of being written through.
-    const int handle =
-        Calls.Open(fresh, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags, 0666);
-    if (handle < 0) return ErrorNumberFor(errno, FileAction::Create, fresh);
-    if (Calls.Rename(fresh, name) != 0) {
-        const int error = errno;
-        Calls.Delete(fresh);
-        return Abandon(handle, error, FileAction::Create, name);
-    }
-    if (const std::uint16_t error = StatusOf(handle, status, FileAction::Create, name))
-        return error;
-    return Adopt(file, handle, true, status);
+    if (Calls.NameStatus(name, &status, false) == 0 && S_ISDIR(status.st_mode)) return AccessDenied;
+    const std::uint16_t refusal = MakeBeside(file, name, nullptr);
+    return refusal == 0 ? 0 : RewriteInPlace(file, name, refusal);
 }
 
 std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,
@@ -178,9 +277,16 @@ std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity
 }
 
 std::uint16_t ReleaseHandle(FileHandle handle) {
+    if (handle == Pending.Handle) return PutInPlace(handle);
     if (Calls.Close(handle) != 0 && errno != EINTR)
         return ErrorNumberFor(errno, FileAction::Close, "");
     return 0;
+}
+
+void DiscardUnfinished() {
+    if (Pending.Handle < 0) return;
+    Pending.Handle = -1;
+    Calls.Delete(Pending.Beside);
 }
 
 } // namespace host

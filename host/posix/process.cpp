@@ -11,6 +11,8 @@ void EndProcess(int status) {
 }
 
 void RuntimeError(std::uint16_t number, std::uint32_t location) {
+    // A file written beside the one it would replace goes; the old one stays.
+    DiscardUnfinished();
     char line[48];
     const std::size_t length = RuntimeErrorLine(line, number, location, "\n");
     [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line, length);

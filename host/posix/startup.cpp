@@ -13,11 +13,14 @@
 namespace host {
 namespace {
 
+bool OutputWasClosed = false;
+
 // A closed standard stream would otherwise be the number the next opened
 // file gets, and screen lines or the error report would land in it.
 void FillClosedStandardStreams() {
     for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
         if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+        if (stream == STDOUT_FILENO) OutputWasClosed = true;
         // open takes the lowest free number: this one, as those below are open.
         [[maybe_unused]] const int handle = ::open("/dev/null", O_RDWR | O_NOCTTY);
     }
@@ -33,6 +36,10 @@ void StartProcess() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     ::tzset();
+}
+
+bool StandardOutputWasClosed() {
+    return OutputWasClosed;
 }
 
 Arguments CommandLine(int count, char** words) {

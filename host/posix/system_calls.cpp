@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/random.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace host {
@@ -20,6 +22,16 @@ const SystemCalls Real = {
     [](const char* name) { return ::unlink(name); },
     [](const char* from, const char* to) { return ::rename(from, to); },
     [](std::time_t* into) { return std::time(into); },
+    [](int handle, struct stat* into) { return ::fstat(handle, into); },
+    [](const char* name, struct stat* into, bool follow) {
+        return follow ? ::stat(name, into) : ::lstat(name, into);
+    },
+    [](const char* name) { return ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS); },
+    [](const char* name) -> long { return ::llistxattr(name, nullptr, 0); },
+    [](int handle, unsigned owner, unsigned group) { return ::fchown(handle, owner, group); },
+    [](int handle, unsigned mode) { return ::fchmod(handle, mode); },
+    [](int handle) { return ::fsync(handle); },
+    [](void* into, std::size_t count) -> long { return ::getrandom(into, count, 0); },
 };
 
 } // namespace

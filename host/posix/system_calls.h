@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <sys/stat.h>
 
 namespace host {
 
@@ -17,6 +18,18 @@ struct SystemCalls {
     int (*Delete)(const char* name);
     int (*Rename)(const char* from, const char* to);
     std::time_t (*Time)(std::time_t* into);
+    // fstat, and stat or lstat (follow false: a link itself).
+    int (*Status)(int handle, struct stat* into);
+    int (*NameStatus)(const char* name, struct stat* into, bool follow);
+    // Whether the process, by its effective ids, may write the named file.
+    int (*MayWrite)(const char* name);
+    // The size of the list of extended attribute names, a link's own.
+    long (*AttributeList)(const char* name);
+    int (*Own)(int handle, unsigned owner, unsigned group);
+    int (*Permit)(int handle, unsigned mode);
+    int (*Sync)(int handle);
+    // count random bytes, or below 0.
+    long (*Random)(void* into, std::size_t count);
 };
 
 // The table every call goes through.

@@ -76,13 +76,21 @@ void WriteScreenLine(const ScreenLine& line) {
 
 // The answer is what was asked for: unlike the screen, its loss fails the run.
 std::uint16_t WriteOutputLine(std::string_view text) {
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    // Where the screen would swallow the line, the answer is lost: a failure.
+    if (out == nullptr || out == INVALID_HANDLE_VALUE)
+        return ErrorNumberFor(ERROR_INVALID_HANDLE, FileAction::Write, "");
     const std::size_t length = WideFrom({text});
-    return WriteBytes(::GetStdHandle(STD_OUTPUT_HANDLE), ByteLine,
-                      ToOem(WideLine, length, ByteLine, sizeof ByteLine));
+    return WriteBytes(out, ByteLine, ToOem(WideLine, length, ByteLine, sizeof ByteLine));
 }
 
 // The manual page is no part of a Windows system; the zip has it as text.
-const std::string_view HelpPointer = "See moxtru-manual.txt, beside moxtru.exe.";
+// cmd hands a quoted word over with its quotes, and a $ needs none.
+const HelpWording Help = {.Command = "moxtru",
+                          .ExitStatus = "Exit status",
+                          .HexadecimalDays = "$1E",
+                          .SlashQuestionAsksForUsage = true,
+                          .ManualPointer = "See moxtru-manual.txt, beside moxtru.exe."};
 
 void Pause(std::uint32_t milliseconds) {
     // With no console there is no banner to hold.

@@ -1,5 +1,9 @@
 // Text files over Windows handles, binary throughout, with the error
 // numbers of the DOS file services that the run-time error report prints.
+// rand_s, the C library's random numbers from the system's own source.
+#define _CRT_RAND_S // NOLINT(bugprone-reserved-identifier): the library's own switch
+#include <cstdlib>
+
 #include "host/internal.h"
 #include "host/windows/system_calls.h"
 #include "host/windows/text.h"
@@ -35,11 +39,43 @@ int RealDelete(const wchar_t* name) {
     return ::DeleteFileW(name);
 }
 int RealMove(const wchar_t* from, const wchar_t* to) {
-    return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING);
+    return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+unsigned long RealType(HANDLE handle) {
+    ::SetLastError(NO_ERROR);
+    return ::GetFileType(handle);
+}
+int RealInfo(HANDLE handle, FileInfo* into) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) return 0;
+    into->Volume = info.dwVolumeSerialNumber;
+    into->Index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    into->Links = info.nNumberOfLinks;
+    return 1;
+}
+unsigned long RealAttributes(const wchar_t* name) {
+    return ::GetFileAttributesW(name);
+}
+int RealSetAttributes(const wchar_t* name, unsigned long attributes) {
+    return ::SetFileAttributesW(name, attributes);
+}
+int RealSync(HANDLE handle) {
+    return ::FlushFileBuffers(handle);
+}
+int RealRandom(void* into, unsigned long count) {
+    auto* bytes = static_cast<unsigned char*>(into);
+    for (unsigned long done = 0; done < count; done += sizeof(unsigned)) {
+        unsigned random = 0;
+        if (::rand_s(&random) != 0) return 0;
+        const unsigned long taken = count - done < sizeof random ? count - done : sizeof random;
+        __builtin_memcpy(bytes + done, &random, taken);
+    }
+    return 1;
 }
 
-const SystemCalls Real = {RealOpen,     RealRead,   RealWrite, RealClose,
-                          RealTruncate, RealDelete, RealMove};
+const SystemCalls Real = {RealOpen,          RealRead, RealWrite, RealClose, RealTruncate,
+                          RealDelete,        RealMove, RealType,  RealInfo,  RealAttributes,
+                          RealSetAttributes, RealSync, RealRandom};
 SystemCalls Calls = Real;
 
 HANDLE OpenHandle(const wchar_t* name, DWORD access, DWORD share, DWORD disposition) {
@@ -73,45 +109,55 @@ void Forget(TextFile& file) {
     file = TextFile{};
 }
 
-// The file behind a handle: a character device (NUL, CON, a serial port)
-// takes its text at every line end; a disk file has an identity.
-std::uint16_t Adopt(TextFile& file, HANDLE handle, bool writing) {
+std::uint16_t Failure(FileAction action) {
+    return ErrorNumberFor(static_cast<int>(::GetLastError()), action, "");
+}
+
+// The handle let go after a failure; the number of the error that caused it.
+std::uint16_t Abandon(HANDLE handle, FileAction action) {
+    const std::uint16_t number = Failure(action);
+    Calls.Close(handle);
+    return number;
+}
+
+// The type and, for a disk file, the identity of what a handle is open on;
+// false, the last error set, when the system cannot tell.
+bool Inspect(HANDLE handle, DWORD& type, FileInfo& info) {
+    type = Calls.Type(handle);
+    if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) return false;
+    return type != FILE_TYPE_DISK || Calls.Info(handle, &info);
+}
+
+void Take(TextFile& file, HANDLE handle, bool writing, DWORD type, const FileInfo& info) {
     Forget(file);
     file.Handle = handle;
     file.Writing = writing;
-    file.IsDevice = ::GetFileType(handle) == FILE_TYPE_CHAR;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileInformationByHandle(handle, &info)) {
-        file.Device = info.dwVolumeSerialNumber;
-        file.Inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-    }
+    file.IsDevice = type == FILE_TYPE_CHAR;
+    file.Device = info.Volume;
+    file.Inode = info.Index;
+}
+
+// The file behind a handle: a character device (NUL, CON, a serial port)
+// takes its text at every line end; a disk file has an identity.
+std::uint16_t Adopt(TextFile& file, HANDLE handle, bool writing, FileAction action) {
+    DWORD type = 0;
+    FileInfo info;
+    if (!Inspect(handle, type, info)) return Abandon(handle, action);
+    Take(file, handle, writing, type, info);
     return 0;
 }
 
 bool IsDirectory(const wchar_t* name) {
-    const DWORD attributes = ::GetFileAttributesW(name);
+    const DWORD attributes = Calls.Attributes(name);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
-// Windows renames over no file that another handle holds open, whatever
-// that handle shares (only Windows 10's rename with POSIX semantics may, on
-// NTFS alone, and Wine has none), so a note held by another run's short write
-// is waited for: 20 tries 10 ms apart, 200 to 300 ms as the clock ticks. Each
-// failed try deletes its own file first: no wait leaves a name of the run's.
-constexpr int MoveTries = 20;
-constexpr DWORD MovePause = 10; // milliseconds
-
 // Whether the move's failure may be a file held open, not a directory.
-bool MayBeHeld(const wchar_t* name) {
-    const DWORD error = ::GetLastError();
-    const DWORD attributes = ::GetFileAttributesW(name);
+bool MayBeHeld(const wchar_t* name, DWORD error) {
+    const DWORD attributes = Calls.Attributes(name);
     return (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-std::uint16_t Failure(FileAction action) {
-    return ErrorNumberFor(static_cast<int>(::GetLastError()), action, "");
 }
 
 std::uint16_t Open(TextFile& file, const char* name, DWORD access, DWORD disposition,
@@ -119,7 +165,169 @@ std::uint16_t Open(TextFile& file, const char* name, DWORD access, DWORD disposi
     if (!Widen(name)) return PathNotFound;
     const HANDLE handle = OpenHandle(WideName, access, ShareAll, disposition);
     if (handle == nullptr) return Failure(action);
-    return Adopt(file, handle, access != GENERIC_READ);
+    return Adopt(file, handle, access != GENERIC_READ, action);
+}
+
+// ---- Writing beside, then moving over --------------------------------------
+
+// The one file being written beside the name it is to replace; a run
+// writes one file at a time.
+struct Unfinished {
+    HANDLE Handle = nullptr;
+    wchar_t Beside[WideCapacity] = {};
+    wchar_t Name[WideCapacity] = {};
+};
+Unfinished Pending;
+
+// What stands under a name the report is to be written to.
+enum class Standing : std::uint8_t { Absent, Replaceable, InPlace, HeldOpen };
+
+// The attributes a new file takes over from the one it replaces.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                 FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// A file with any other of these is written in place (a read-only one is
+// then refused, as it always was).
+constexpr DWORD InPlaceAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY |
+                                    FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+
+// A disk file of one name that is no link and not read-only can be replaced
+// by a new file with its attributes; anything else (a device, CON, a link,
+// which is followed, a file of several names) is written in place, and
+// whatever cannot be looked at is left to the open in place, which meets
+// the same failure and reports it. WideName holds the name.
+Standing StandingOf(const TextFile& heldOpen, DWORD& attributes) {
+    const HANDLE probe = OpenHandle(WideName, FILE_READ_ATTRIBUTES, ShareAll, OPEN_EXISTING);
+    if (probe == nullptr)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? Standing::Absent : Standing::InPlace;
+    DWORD type = 0;
+    FileInfo info;
+    const bool known = Inspect(probe, type, info);
+    Calls.Close(probe);
+    if (!known || type != FILE_TYPE_DISK) return Standing::InPlace;
+    if (IsOpen(heldOpen) && info.Volume == heldOpen.Device && info.Index == heldOpen.Inode)
+        return Standing::HeldOpen;
+    if (info.Links != 1) return Standing::InPlace;
+    attributes = Calls.Attributes(WideName);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & InPlaceAttributes) != 0)
+        return Standing::InPlace;
+    return Standing::Replaceable;
+}
+
+// Random letters for a name beside; the clock and the process where the
+// system gives no random bytes, which the exclusive creation checks anyway.
+std::uint64_t RandomNumber() {
+    std::uint64_t random = 0;
+    if (!Calls.Random(&random, sizeof random))
+        random = ::GetTickCount64() * 2654435761u ^ ::GetCurrentProcessId();
+    return random;
+}
+
+bool NameTaken() {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+// A new file under a name made at random beside name (whose wide form is
+// in WideName), created anew and never through a link, so that nothing
+// planted there is written through and no leftover stops the run: a taken
+// name is made again. It gets attributes, where there are any to keep. 0
+// or the error number, with nothing left behind.
+std::uint16_t MakeBeside(TextFile& file, const char* name, DWORD attributes) {
+    // One at a time: a second file while one is unfinished is written in place.
+    if (Pending.Handle != nullptr) return TooManyOpenFiles;
+    static char narrow[WideCapacity];
+    HANDLE handle = nullptr;
+    for (int tries = 0; handle == nullptr && tries < BesideTries; ++tries) {
+        std::size_t length = 0;
+        if (!BesideName(narrow, sizeof narrow, name, RandomNumber()) ||
+            !ToWide(narrow, Pending.Beside, WideCapacity, length) ||
+            !ComponentsFit(Pending.Beside, length))
+            return PathNotFound;
+        handle = OpenHandle(Pending.Beside, GENERIC_WRITE, ShareAll, CREATE_NEW);
+        if (handle == nullptr && !NameTaken()) break;
+    }
+    if (handle == nullptr) return Failure(FileAction::Create);
+    FileInfo info;
+    const DWORD kept = attributes & KeptAttributes;
+    if ((kept != 0 && !Calls.SetAttributes(Pending.Beside, kept)) || !Calls.Info(handle, &info)) {
+        const std::uint16_t number = Abandon(handle, FileAction::Create);
+        Calls.Delete(Pending.Beside);
+        return number;
+    }
+    std::size_t length = 0;
+    while (WideName[length] != L'\0') ++length;
+    for (std::size_t i = 0; i <= length; ++i) Pending.Name[i] = WideName[i];
+    Pending.Handle = handle;
+    Take(file, handle, true, FILE_TYPE_DISK, info);
+    return 0;
+}
+
+// Windows moves over no file that another handle holds open, whatever that
+// handle shares (only Windows 10's rename with POSIX semantics may, on NTFS
+// alone, and Wine has none), so a file a reader or another run holds is
+// waited for: 20 tries 10 ms apart, 200 to 300 ms as the clock ticks.
+constexpr int MoveTries = 20;
+constexpr DWORD MovePause = 10; // milliseconds
+
+// NO_ERROR, or the last try's error.
+DWORD MoveInPlace() {
+    for (int tries = 1;; ++tries) {
+        if (Calls.Move(Pending.Beside, Pending.Name)) return NO_ERROR;
+        const DWORD error = ::GetLastError();
+        if (!MayBeHeld(Pending.Name, error) || tries == MoveTries) return error;
+        ::Sleep(MovePause);
+    }
+}
+
+// The data on the disk before the move, which goes through to the disk
+// too, so that after a power failure the name holds the old file or the
+// new one.
+std::uint16_t PutInPlace(HANDLE handle) {
+    Pending.Handle = nullptr;
+    DWORD error = Calls.Sync(handle) ? NO_ERROR : ::GetLastError();
+    if (!Calls.Close(handle) && error == NO_ERROR) error = ::GetLastError();
+    if (error == NO_ERROR) error = MoveInPlace();
+    if (error == NO_ERROR) return 0;
+    Calls.Delete(Pending.Beside);
+    return ErrorNumberFor(static_cast<int>(error), FileAction::Close, "");
+}
+
+// Opened without truncation first, so that a name for a file this process
+// holds open is refused before a byte of it is lost.
+std::uint16_t CreateInPlace(TextFile& file, const char* name, const TextFile& heldOpen) {
+    TextFile opened;
+    const std::uint16_t error = Open(opened, name, GENERIC_WRITE, OPEN_ALWAYS, FileAction::Create);
+    if (error != 0) return error;
+    const bool identified = opened.Inode != 0 || opened.Device != 0;
+    if (IsOpen(heldOpen) && identified && opened.Device == heldOpen.Device &&
+        opened.Inode == heldOpen.Inode) {
+        Calls.Close(opened.Handle);
+        return AccessDenied;
+    }
+    if (!opened.IsDevice && identified && !Calls.Truncate(opened.Handle))
+        return Abandon(opened.Handle, FileAction::Create);
+    file = opened;
+    return 0;
+}
+
+// A note whose directory takes no new name is rewritten where it is, if it
+// is a disk file and no link: opened as it stands, then emptied.
+std::uint16_t RewriteInPlace(TextFile& file, std::uint16_t refusal) {
+    const DWORD attributes = Calls.Attributes(WideName);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & InPlaceAttributes) != 0)
+        return refusal;
+    const HANDLE handle = OpenHandle(WideName, GENERIC_WRITE, ShareAll, OPEN_EXISTING);
+    if (handle == nullptr) return refusal;
+    DWORD type = 0;
+    FileInfo info;
+    if (!Inspect(handle, type, info)) return Abandon(handle, FileAction::Create);
+    if (type != FILE_TYPE_DISK) {
+        Calls.Close(handle);
+        return refusal;
+    }
+    if (!Calls.Truncate(handle)) return Abandon(handle, FileAction::Create);
+    Take(file, handle, true, type, info);
+    return 0;
 }
 
 } // namespace
@@ -170,48 +378,25 @@ std::uint16_t OpenForReading(TextFile& file, const char* name) {
 }
 
 std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldOpen) {
-    // Opened without truncation first, so that a name for a file this
-    // process holds open is refused before a byte of it is lost.
-    TextFile opened;
-    const std::uint16_t error = Open(opened, name, GENERIC_WRITE, OPEN_ALWAYS, FileAction::Create);
-    if (error != 0) return error;
-    const bool identified = opened.Inode != 0 || opened.Device != 0;
-    if (IsOpen(heldOpen) && identified && opened.Device == heldOpen.Device &&
-        opened.Inode == heldOpen.Inode) {
-        Calls.Close(opened.Handle);
-        return AccessDenied;
-    }
-    if (::GetFileType(opened.Handle) == FILE_TYPE_DISK && !Calls.Truncate(opened.Handle)) {
-        const std::uint16_t number = Failure(FileAction::Create);
-        Calls.Close(opened.Handle);
-        return number;
-    }
-    file = opened;
-    return 0;
+    if (!Widen(name)) return PathNotFound;
+    DWORD attributes = 0;
+    const Standing standing = StandingOf(heldOpen, attributes);
+    if (standing == Standing::HeldOpen) return AccessDenied;
+    if (standing != Standing::InPlace &&
+        MakeBeside(file, name, standing == Standing::Replaceable ? attributes : 0) == 0)
+        return 0;
+    return CreateInPlace(file, name, heldOpen);
 }
 
-// The new file is made under a name of its own and moved over the old
-// name, which replaces the entry itself: a link there is never followed,
-// not even by Wine, whose DeleteFileW removes a symbolic link's target.
-// A note that another run holds open is waited for (MoveTries).
+// The new note replaces whatever stands under its name but a directory: a
+// link there is never followed, not even by Wine, whose DeleteFileW removes
+// a symbolic link's target. A note that another run holds open is waited
+// for (MoveTries).
 std::uint16_t ReplaceText(TextFile& file, const char* name) {
     if (!Widen(name)) return PathNotFound;
     if (IsDirectory(WideName)) return AccessDenied;
-    static wchar_t fresh[WideCapacity + 16];
-    const int made = ::_snwprintf(fresh, sizeof fresh / sizeof *fresh, L"%ls.%lu", WideName,
-                                  ::GetCurrentProcessId());
-    if (made < 0) return PathNotFound;
-    for (int tries = 1;; ++tries) {
-        const HANDLE handle = OpenHandle(fresh, GENERIC_WRITE, ShareAll, CREATE_NEW);
-        if (handle == nullptr) return Failure(FileAction::Create);
-        if (Calls.Move(fresh, WideName)) return Adopt(file, handle, true);
-        const std::uint16_t number = Failure(FileAction::Create);
-        const bool held = MayBeHeld(WideName);
-        Calls.Close(handle);
-        Calls.Delete(fresh);
-        if (!held || tries == MoveTries) return number;
-        ::Sleep(MovePause);
-    }
+    const std::uint16_t refusal = MakeBeside(file, name, 0);
+    return refusal == 0 ? 0 : RewriteInPlace(file, refusal);
 }
 
 std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,
@@ -240,7 +425,15 @@ std::uint16_t WriteFailure(long sent) {
 }
 
 std::uint16_t ReleaseHandle(FileHandle handle) {
+    if (handle == Pending.Handle && handle != nullptr) return PutInPlace(handle);
     return Calls.Close(handle) ? 0 : Failure(FileAction::Close);
+}
+
+void DiscardUnfinished() {
+    if (Pending.Handle == nullptr) return;
+    Pending.Handle = nullptr;
+    // Open with delete sharing: gone when the process lets its handles go.
+    Calls.Delete(Pending.Beside);
 }
 
 const SystemCalls& RealSystemCalls() {

@@ -10,6 +10,8 @@ void EndProcess(int status) {
 }
 
 void RuntimeError(std::uint16_t number, std::uint32_t location) {
+    // A file written beside the one it would replace goes; the old one stays.
+    DiscardUnfinished();
     char line[48];
     const std::size_t length = RuntimeErrorLine(line, number, location, "\r\n");
     const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);

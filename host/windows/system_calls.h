@@ -6,6 +6,13 @@
 
 namespace host {
 
+// What the system tells of an open disk file.
+struct FileInfo {
+    unsigned long Volume = 0;
+    unsigned long long Index = 0;
+    unsigned long Links = 0;
+};
+
 struct SystemCalls {
     FileHandle (*Open)(const wchar_t* name, unsigned long access, unsigned long share,
                        unsigned long disposition);
@@ -15,6 +22,14 @@ struct SystemCalls {
     int (*Truncate)(FileHandle handle);
     int (*Delete)(const wchar_t* name);
     int (*Move)(const wchar_t* from, const wchar_t* to);
+    // GetFileType: 0 (unknown) with the last error set is a failure.
+    unsigned long (*Type)(FileHandle handle);
+    int (*Info)(FileHandle handle, FileInfo* into);
+    // A name's own attributes (a link's, not its target's), or all bits set.
+    unsigned long (*Attributes)(const wchar_t* name);
+    int (*SetAttributes)(const wchar_t* name, unsigned long attributes);
+    int (*Sync)(FileHandle handle);
+    int (*Random)(void* into, unsigned long count);
 };
 
 [[nodiscard]] const SystemCalls& RealSystemCalls();

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -149,19 +151,37 @@ TEST(DosRun, MessageBlocksBannerNoteAndStatuses) {
 
 TEST(DosRun, QuestionsAreAnsweredOnStandardOutput) {
     DosSession dos;
-    dos.Add({.Arguments = "--version"});
-    dos.Add({.Arguments = "--help"});
+    // "/?" is how every DOS command is asked for its usage.
+    const std::vector<std::string> questions = {"--version", "--help", "/?", "-?", "-h"};
+    for (const std::string& question : questions) dos.Add({.Arguments = question});
+    // An answer with handle 1 closed is lost: the write's error, 6, is the code.
+    dos.Add({.Arguments = "--version", .OutputClosed = true});
+    dos.Add({.Arguments = "/?", .OutputClosed = true});
     const auto outcomes = dos.RunAll();
-    for (const auto& got : outcomes) {
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        const DosOutcome& got = outcomes[i];
+        SCOPED_TRACE("case " + std::to_string(i));
         ASSERT_TRUE(got.Ran);
-        EXPECT_EQ(got.Status, 0) << Describe(got);
+        EXPECT_EQ(got.Status, i < questions.size() ? 0 : 6) << Describe(got);
         // Answered without a word on the screen, which is not even cleared.
         EXPECT_EQ(got.Screen, std::vector<std::string>{dos_e2e::RunnerMark}) << Describe(got);
     }
     EXPECT_EQ(outcomes[0].Out, "moxtru " MOXTRU_VERSION "\r\n");
-    EXPECT_NE(outcomes[1].Out.find("Usage: "), std::string::npos) << outcomes[1].Out;
-    EXPECT_NE(outcomes[1].Out.find("MANUAL.TXT"), std::string::npos) << outcomes[1].Out;
-    EXPECT_EQ(outcomes[1].Out.find('\n'), outcomes[1].Out.find("\r\n") + 1);
+    const std::string& help = outcomes[1].Out;
+    // In a DOS user's words: the command as typed, and the batch's ERRORLEVEL.
+    EXPECT_EQ(help.find("Usage: MOXTRU LOG REPORT DAYS\r\n"), 0U) << help;
+    EXPECT_NE(help.find("\r\n       MOXTRU --help | /? | --version\r\n"), std::string::npos)
+        << help;
+    EXPECT_NE(help.find("\r\nERRORLEVEL: 0 report written;"), std::string::npos) << help;
+    EXPECT_EQ(help.find("moxtru"), std::string::npos) << help;
+    EXPECT_EQ(help.find("Exit status"), std::string::npos) << help;
+    // No quoting: the example is typed as it stands.
+    EXPECT_NE(help.find(" $1E is hexadecimal"), std::string::npos) << help;
+    EXPECT_NE(help.find("MANUAL.TXT"), std::string::npos) << help;
+    EXPECT_EQ(help.find('\n'), help.find("\r\n") + 1);
+    for (std::size_t i = 2; i < questions.size(); ++i)
+        EXPECT_EQ(outcomes[i].Out, help) << questions[i];
+    for (std::size_t i = questions.size(); i < outcomes.size(); ++i) EXPECT_EQ(outcomes[i].Out, "");
 }
 
 // ---- Devices as the report ---------------------------------------------------
@@ -255,6 +275,22 @@ TEST(DosRun, RuntimeErrorsCarryDosErrorCodesAndTheirPlaces) {
          "005",
          "0003:0010",
          banner},
+        // E: is the same directory as C:, which no name DOS gives shows.
+        {"the report is the log through another drive",
+         {.Arguments = log + " E:\\IN\\SAMPLE.LOG 3", .Today = "1993-11-04"},
+         "005",
+         "0003:0010",
+         banner},
+        {"a wildcard in the report's name",
+         {.Arguments = log + " C:\\OUT\\R*.REP 3", .Today = "1993-11-04"},
+         "003",
+         "0003:0010",
+         banner},
+        {"a question mark in the report's name",
+         {.Arguments = log + " C:\\OUT\\R?.REP 3", .Today = "1993-11-04"},
+         "003",
+         "0003:0010",
+         banner},
         {"the note's name is a directory",
          {.Arguments = "C:\\NOLOG.TXT C:\\OUT\\N.REP 3"},
          "005",
@@ -284,6 +320,55 @@ TEST(DosRun, RuntimeErrorsCarryDosErrorCodesAndTheirPlaces) {
     EXPECT_TRUE(std::filesystem::is_directory(dos.HostPath("OUT\\DIR.REP")));
     EXPECT_TRUE(std::filesystem::is_directory(dos.HostPath("MOXTRU.ERR")));
     EXPECT_FALSE(dos.Exists("OUT\\H.REP"));
+    // Nothing was made: only the directory that stood there.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dos.HostPath("OUT")),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// ---- DOS versions and memory -------------------------------------------------
+
+TEST(DosRun, EveryDosFromTwoOnGivesTheReportAndTooLittleMemoryIsRefused) {
+    DosSession dos;
+    dos.MakeDirectory("IN");
+    dos.MakeDirectory("OUT");
+    dos.Write("IN\\SAMPLE.LOG", SampleLog);
+    const std::string log = "C:\\IN\\SAMPLE.LOG";
+    const std::vector<std::string> versions = {"2 11", "3 0", "3 20", "3 30", "5 0", "7 10"};
+    std::vector<std::string> reports;
+    for (const auto& version : versions) {
+        std::string name = "V" + version;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        reports.push_back("OUT\\" + name + ".REP");
+        // Every second one replaces an older report.
+        if (reports.size() % 2 == 0) dos.Write(reports.back(), std::string(3000, 'o'));
+        dos.Add({.Arguments = log + " C:\\" + reports.back() + " 3",
+                 .Today = "1993-11-04",
+                 .Before = "ver set " + version + "\r\n"});
+    }
+    // Last, since what it holds stays held: 100 KiB left, of which the
+    // runner keeps 64.
+    dos.Add(
+        {.Arguments = log + " C:\\OUT\\LOW.REP 3", .Before = "ver set 5 0\r\nC:\\EAT.COM 100\r\n"});
+    const auto outcomes = dos.RunAll();
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+        SCOPED_TRACE("DOS " + versions[i]);
+        ASSERT_TRUE(outcomes[i].Ran);
+        EXPECT_EQ(outcomes[i].Status, 0) << Describe(outcomes[i]);
+        EXPECT_EQ(outcomes[i].Screen, FinishScreen(log)) << Describe(outcomes[i]);
+        EXPECT_EQ(dos.Read(reports[i]), SampleReport);
+    }
+    const DosOutcome& low = outcomes.back();
+    ASSERT_TRUE(low.Ran);
+    EXPECT_EQ(low.Status, 8) << Describe(low);
+    EXPECT_EQ(low.Out, "Not enough memory for this program.\r\n");
+    EXPECT_EQ(low.Screen, std::vector<std::string>{dos_e2e::RunnerMark}) << Describe(low);
+    EXPECT_FALSE(dos.Exists("OUT\\LOW.REP"));
+    // The reports and nothing else.
+    EXPECT_EQ(static_cast<std::size_t>(
+                  std::distance(std::filesystem::directory_iterator(dos.HostPath("OUT")),
+                                std::filesystem::directory_iterator())),
+              versions.size());
 }
 
 // ---- The same reports as the POSIX program -----------------------------------

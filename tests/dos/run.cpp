@@ -1,13 +1,14 @@
 // RUN.COM: runs a program and records how it ended, for the end-to-end
 // cases under DOS.
-//   RUN [/Hn] BASE PROGRAM [ARGUMENTS]
+//   RUN [/Hn] [/C] BASE PROGRAM [ARGUMENTS]
 // BASE.OUT receives the program's standard output (handle 1); BASE.SCR the
 // text screen after the run, characters and attributes row by row (the
 // runner clears it first and writes the line RUN.COM at the top); BASE.ST
 // one line: the EXEC error (0 when it ran), the exit code, the kind of
 // ending (0 normal), and the DOS date as year, month and day. /Hn holds n
 // more handles open (on NUL) while the program runs, so that the handle
-// table fills. The arguments are handed over as typed.
+// table fills; /C runs it with handle 1 closed instead (BASE.OUT is then
+// empty). The arguments are handed over as typed.
 #include "tests/dos/dos.h"
 
 #include <cstdint>
@@ -171,6 +172,7 @@ int main(int, char**) {
 
     std::uint8_t at = 0;
     std::uint8_t extra = 0;
+    bool closeOutput = false;
     for (;;) {
         char word[8];
         const std::uint8_t after = NextWord(at, word, sizeof word);
@@ -180,6 +182,7 @@ int main(int, char**) {
             for (const char* digit = word + 2; *digit >= '0' && *digit <= '9'; ++digit)
                 extra = static_cast<std::uint8_t>(extra * 10 + (*digit - '0'));
         }
+        if (word[1] == 'C' || word[1] == 'c') closeOutput = true;
         at = after;
     }
     at = NextWord(at, Base, sizeof Base);
@@ -224,6 +227,7 @@ int main(int, char**) {
         dos::DuplicateOnto(static_cast<std::uint16_t>(output), 1);
         dos::Close(static_cast<std::uint16_t>(output));
     }
+    if (closeOutput) dos::Close(1);
     const ExecResult result = Exec();
     while (held > 0) dos::Close(ExtraHandles[--held]);
 

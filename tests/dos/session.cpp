@@ -81,6 +81,7 @@ DosSession::DosSession()
     fs::copy_file(MOXTRU_DOS_PROGRAM, Root / "MOXTRU.COM");
     fs::copy_file(MOXTRU_DOS_RUNNER, Root / "RUN.COM");
     fs::copy_file(MOXTRU_DOS_SETDATE, Root / "SETDATE.COM");
+    fs::copy_file(MOXTRU_DOS_EAT, Root / "EAT.COM");
     fs::create_directory(Root / "T");
 }
 
@@ -124,6 +125,7 @@ std::vector<DosOutcome> DosSession::RunAll() {
     std::string batch = "@echo off\r\n";
     for (std::size_t i = 0; i < Cases.size(); ++i) {
         const DosCase& c = Cases[i];
+        batch += c.Before;
         if (!c.Today.empty()) {
             // SETDATE takes the year, month and day as numbers.
             std::string date = c.Today;
@@ -133,6 +135,7 @@ std::vector<DosOutcome> DosSession::RunAll() {
         if (!c.WorkDir.empty()) batch += "cd " + c.WorkDir + "\r\n";
         batch += "C:\\RUN.COM ";
         if (c.ExtraHandles != 0) batch += "/H" + std::to_string(c.ExtraHandles) + " ";
+        if (c.OutputClosed) batch += "/C ";
         batch += "C:\\T\\" + CaseName(i) + " " + c.Program;
         if (!c.Arguments.empty()) batch += " " + c.Arguments;
         batch += "\r\n";
@@ -145,7 +148,8 @@ std::vector<DosOutcome> DosSession::RunAll() {
                                      "[mixer]\nnosound=true\n"
                                      "[cpu]\ncycles=max\n"
                                      "[autoexec]\nmount c \"" +
-                                         Root.string() + "\"\nc:\nCASES.BAT\nexit\n");
+                                         Root.string() + "\"\nmount e \"" + Root.string() +
+                                         "\"\nc:\nCASES.BAT\nexit\n");
     // Every successful run holds its banner for a second; the rest takes
     // well under one. Anything waiting for a key is stopped by the timeout.
     const std::size_t seconds = 30 + 3 * Cases.size();

@@ -1,5 +1,5 @@
 // Runs MOXTRU.COM under DOSBox, many cases to one start: a fresh host
-// directory is drive C, a batch runs each case through RUN.COM (after
+// directory is drive C, and drive E too, a batch runs each case through RUN.COM (after
 // SETDATE.COM where the case fixes today), and the cases are judged by the
 // files the runner leaves, since DOSBox's own exit status is always 0.
 #pragma once
@@ -17,6 +17,10 @@ struct DosCase {
     std::string WorkDir;   // DOS directory to run in ("\SUB"); empty: the root
     int ExtraHandles = 0;  // handles the runner holds open for the run
     std::string Program = "C:\\MOXTRU.COM";
+    // Handle 1 closed for the run.
+    bool OutputClosed = false;
+    // Commands the batch runs first, each ended by CR LF ("ver set 2 11").
+    std::string Before;
 };
 
 // The line the runner leaves at the top of the screen before the run: it

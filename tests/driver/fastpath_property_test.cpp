@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -165,11 +167,13 @@ TEST(FastPaths, TheScanningSearchFindsWhatReadingEveryLineFinds) {
 }
 
 // Lines as the log keeps them, with what the rows must take care of among
-// them: blank and empty callers, lines that end before the caller's column
-// or run past 255 characters, stray line ends and byte 26 inside a line,
-// every kind of line end, and now and then an empty line, which ends the
-// report.
-std::string RowLog(std::mt19937& random) {
+// them: blank and empty callers, lines that end before the caller's column,
+// lines of 254 to 256 characters and longer ones, stray line ends inside a
+// line, the kinds of line end, and rarely an empty line, which ends the
+// report. LF CR reads as a line end and an empty line, so it ends only the
+// log. In every third log byte 26 stands somewhere with at least a kilobyte
+// after it, where the rows made in the buffer meet it.
+std::string RowLog(std::mt19937& random, int round) {
     const auto pick = [&random](int highest) {
         return std::uniform_int_distribution<int>(0, highest)(random);
     };
@@ -179,7 +183,7 @@ std::string RowLog(std::mt19937& random) {
         return chars;
     };
     const char* const activities[] = {"U/L", "D/L", "V/W", "U/l"};
-    const char* const ends[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\n\r"};
+    const char* const ends[] = {"\r\n", "\r\n", "\r\n", "\r", "\n"};
     std::string log;
     const int lines = 20 + pick(300);
     for (int i = 0; i < lines; ++i) {
@@ -191,16 +195,21 @@ std::string RowLog(std::mt19937& random) {
         else if (kind == 1)
             line += text(200 + pick(60), ' ', 200);
         else if (kind == 2)
-            line.resize(static_cast<std::size_t>(pick(30)));
+            line.resize(static_cast<std::size_t>(1 + pick(28)));
+        else if (kind == 4)
+            line += text(254 + pick(2) - static_cast<int>(line.size()), ' ', 200);
         else
             line += std::string(static_cast<std::size_t>(pick(1) * pick(3)), ' ') +
                     text(1 + pick(60), ' ', 220);
         if (kind == 3)
             line[static_cast<std::size_t>(pick(static_cast<int>(line.size()) - 1))] =
                 "\r\n"[pick(1)];
-        if (i > 0 && pick(299) == 0) line.clear();
-        if (pick(499) == 0) line += '\x1A';
-        log += line + ends[pick(5)];
+        if (i > 0 && pick(999) == 0) line.clear();
+        log += line + (i + 1 == lines && pick(3) == 0 ? "\n\r" : ends[pick(4)]);
+    }
+    if (round % 3 == 0 && log.size() > 4096) {
+        const auto last = static_cast<int>(log.size()) - 1024 - 1;
+        log[static_cast<std::size_t>(last / 4 + pick(last - last / 4))] = '\x1A';
     }
     return log;
 }
@@ -208,8 +217,10 @@ std::string RowLog(std::mt19937& random) {
 TEST(FastPaths, RowsMadeInTheBufferAreTheRowsOfEachLineCutAlone) {
     std::mt19937 random(1224);
     const Sandbox box;
+    std::uint64_t fromBuffer = 0;
+    std::uint64_t fromLines = 0;
     for (int round = 0; round < 120; ++round) {
-        std::string log = RowLog(random);
+        std::string log = RowLog(random, round);
         if (log[0] == '\r' || log[0] == '\n' || log[0] == '\x1A') log.insert(0, "9");
         box.Write("activity.log", log);
         RunState model = FakeRun({});
@@ -226,8 +237,18 @@ TEST(FastPaths, RowsMadeInTheBufferAreTheRowsOfEachLineCutAlone) {
             WriteReportRows(opened.Run);
             ASSERT_EQ(host::CloseText(opened.Run.ActivityReport), 0);
             ASSERT_EQ(box.Read("report"), expected) << "round " << round << ", buffer " << size;
+            fromBuffer += opened.Run.RowsFromBuffer;
+            fromLines += opened.Run.RowsFromLines;
         }
     }
+    // Both ways must have made rows enough for the comparison to hold them.
+    std::printf("rows made in the buffer: %llu, line by line: %llu\n",
+                static_cast<unsigned long long>(fromBuffer),
+                static_cast<unsigned long long>(fromLines));
+    const std::uint64_t rows = fromBuffer + fromLines;
+    EXPECT_GT(rows, 50000U);
+    EXPECT_GE(4 * fromBuffer, rows);
+    EXPECT_GE(4 * fromLines, rows);
 }
 
 // Line ends, whole keys, near keys and the key's own bytes, so that
@@ -293,10 +314,14 @@ class EveryStep : public testing::TestWithParam<ScanStep> {};
 TEST_P(EveryStep, ScansAgreeWithByteLoopsOnEveryAlignment) {
     const HeldStep held(GetParam());
     std::mt19937 random(3);
-    const std::uint8_t key[] = {'2', '6', '1', '2', '2', '2'};
     int keys = 0;
     int ends = 0;
     for (int round = 0; round < 1500; ++round) {
+        // Mostly six different digits, so that a digit compared in another's
+        // place is seen; now and then a day whose digits repeat.
+        std::uint8_t key[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+        std::shuffle(std::begin(key), std::end(key), random);
+        if (round % 10 == 0) std::copy_n("261222", 6, key);
         const std::vector<std::uint8_t> bytes = ScanBytes(random, key, round);
         const std::uint8_t* begin = bytes.data();
         const std::uint8_t* end = begin + bytes.size();

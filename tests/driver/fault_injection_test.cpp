@@ -1,7 +1,9 @@
 // Every file operation of a whole report run made to fail in turn, once
 // alone and once together with every operation after it: the run must end
-// with the right error line, status and screen, the report must hold just
-// the blocks handed over before the failure, and the log must be untouched.
+// with the right error line, status and screen, the log must be untouched
+// and nothing of the run's own left beside the report, which must be the
+// old one where the new one was written beside it, and hold just the
+// blocks handed over before the failure where it was written in place.
 #include "driver/driver.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/fault_seam.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,7 +36,6 @@ struct Result {
     int Status = -1;
     std::string ErrorLine;
     std::string Screen;
-    bool ReportExists = false;
     std::string Report;
 };
 
@@ -48,10 +50,20 @@ std::string Log() {
     return log;
 }
 
-Result RunWith(const Sandbox& box, int failAt, bool onward, std::uint16_t number) {
+// The report either replaces a plain file, written beside it and renamed
+// over it at the end, or, with a second name, is written in place.
+enum class Layout { Beside, InPlace };
+
+const std::string OldReport = "yesterday's report\r\n";
+
+Result RunWith(const Sandbox& box, Layout layout, int failAt, bool onward, std::uint16_t number) {
     const std::string log = box.PathOf("activity.log");
     const std::string report = box.PathOf("report.txt");
     std::remove(report.c_str());
+    std::remove(box.PathOf("second name").c_str());
+    box.Write("report.txt", OldReport);
+    if (layout == Layout::InPlace)
+        std::filesystem::create_hard_link(report, box.PathOf("second name"));
     const char* words[] = {log.c_str(), report.c_str(), "0"};
     std::uint8_t buffer[64]; // small, so that the log takes many reads
     RunState run = FakeRun(buffer);
@@ -74,7 +86,6 @@ Result RunWith(const Sandbox& box, int failAt, bool onward, std::uint16_t number
     testing_support::Release(run.ActivityLog.Handle);
     testing_support::Release(run.ActivityReport.Handle);
     result.Screen = FakeHost::Screen;
-    result.ReportExists = box.Exists("report.txt");
     result.Report = box.Read("report.txt");
     return result;
 }
@@ -102,109 +113,127 @@ std::uint32_t LineSite(const std::string& report, std::size_t offset) {
 
 struct Expected {
     std::string ErrorLine; // empty: the run completes
-    std::size_t ReportBytes = 0;
-    bool ReportExists = false;
+    std::string Report;
     bool Banner = false;
 };
 
-Expected Predict(const std::vector<Operation>& clean, const std::string& report,
+std::string ErrorLine(std::uint16_t number, std::uint32_t site) {
+    char line[48];
+    std::snprintf(line, sizeof line, "Runtime error %03u at %s.", number, Site(site).c_str());
+    return line;
+}
+
+// Where the clean run's report work begins for real: its first write, and,
+// for a report written in place, the open of the report itself (the last
+// of the report's opens before that write). A failure before it only
+// sends the report to be written in place.
+struct Landmarks {
+    std::size_t FirstWrite = 0;
+    std::size_t InPlaceOpen = 0;
+};
+
+Landmarks Find(const std::vector<Operation>& clean) {
+    Landmarks marks;
+    for (std::size_t i = 0; i < clean.size(); ++i) {
+        if (!clean[i].OnReport) continue;
+        if (clean[i].What == Kind::Write) {
+            marks.FirstWrite = i;
+            break;
+        }
+        if (clean[i].What == Kind::Open) marks.InPlaceOpen = i;
+    }
+    return marks;
+}
+
+Expected Predict(const std::vector<Operation>& clean, const std::string& report, Layout layout,
                  std::size_t failing, bool onward, std::uint16_t chosen) {
-    Expected expected;
+    const Expected completed{"", report, true};
+    const Landmarks marks = Find(clean);
+    const std::size_t settled = layout == Layout::Beside ? marks.FirstWrite : marks.InPlaceOpen;
     std::size_t handedOver = 0;
-    int logOpens = 0;
-    bool reportOpened = false;
     for (std::size_t i = 0; i < clean.size(); ++i) {
         const Operation& op = clean[i];
-        const bool fails = i == failing;
-        std::uint32_t site = 0;
-        if (op.What == Kind::Open && !op.OnReport) {
-            ++logOpens;
-            if (logOpens == 1 && fails) {
-                // The existence check takes any failure but "not found" as
-                // a pass: the log is opened again next, and that fails too
-                // when every later operation does.
-                if (!onward) return {"", report.size(), true, true};
-                expected.ErrorLine = "Runtime error " +
-                                     std::string(chosen == 5 ? "005" : std::to_string(chosen)) +
-                                     " at 0001:0030.";
-                return expected;
-            }
-            site = 0x0001'0030;
-        } else if (op.What == Kind::Close && !op.OnReport) {
-            site = 0x0003'0051; // the log found by the check is the one read
-        } else if (op.What == Kind::Read) {
-            site = 0x0002'0010;
-        } else if (op.What == Kind::Open) {
-            site = 0x0003'0010;
-        } else if (op.What == Kind::Truncate) {
-            site = 0x0003'0010;
-        } else if (op.What == Kind::Close) {
-            site = 0x0003'0050;
-        } else { // a write of the report
-            const bool atClose =
-                handedOver + op.Count == report.size() && op.Count < host::WriteBufferSize;
-            site = atClose ? 0x0003'0050 : LineSite(report, handedOver + op.Count - 1);
+        if (i != failing) {
+            if (op.What == Kind::Write) handedOver += op.Count;
+            continue;
         }
-        if (fails) {
-            char line[48];
-            const bool creating = site == 0x0003'0010;
-            std::snprintf(line, sizeof line, "Runtime error %03u at %s.",
-                          testing_support::NumberShown(creating, chosen), Site(site).c_str());
-            expected.ErrorLine = line;
-            if (op.What == Kind::Write && chosen == 101) handedOver += op.Count / 2;
-            expected.ReportBytes = handedOver;
-            // A failed open creates nothing; any later failure finds it made.
-            expected.ReportExists = reportOpened;
-            expected.Banner = true; // every later operation comes after it
-            return expected;
+        // What a report written in place holds after the failure, once it
+        // has been emptied for its first write, and what one written beside
+        // it leaves: the old report.
+        const auto after = [&](std::size_t bytes) {
+            return layout == Layout::InPlace && i >= marks.FirstWrite ? report.substr(0, bytes)
+                                                                      : OldReport;
+        };
+        if (!op.OnReport && i < marks.FirstWrite && op.What != Kind::Read) {
+            // The log's open: the existence check takes any failure but "not
+            // found" as a pass, and the log is opened again next, which fails
+            // too when every later operation does.
+            if (!onward) return completed;
+            return {ErrorLine(chosen, 0x0001'0030), OldReport, false};
         }
-        if (op.What == Kind::Write) handedOver += op.Count;
-        if (op.What == Kind::Open && op.OnReport) reportOpened = true;
+        if (op.OnReport && i < marks.FirstWrite) {
+            if (i < settled && !onward) return completed;
+            return {ErrorLine(testing_support::NumberShown(true, chosen), 0x0003'0010), OldReport,
+                    true};
+        }
+        if (!onward && testing_support::WaitedFor(op.What, chosen)) return completed;
+        const std::uint16_t number = testing_support::NumberShown(false, chosen);
+        if (op.What == Kind::Read) return {ErrorLine(number, 0x0002'0010), after(handedOver), true};
+        if (!op.OnReport) return {ErrorLine(number, 0x0003'0051), report, true}; // the log's close
+        if (op.What != Kind::Write)
+            return {ErrorLine(number, 0x0003'0050), after(report.size()), true};
+        const bool atClose =
+            handedOver + op.Count == report.size() && op.Count < host::WriteBufferSize;
+        const std::uint32_t site =
+            atClose ? 0x0003'0050 : LineSite(report, handedOver + op.Count - 1);
+        if (chosen == 101) handedOver += op.Count / 2;
+        return {ErrorLine(number, site), after(handedOver), true};
     }
-    return {"", report.size(), true, true};
+    return completed;
 }
 
 TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
     const Sandbox box;
     box.Write("activity.log", Log());
-    const Result clean = RunWith(box, 0, false, 0);
-    ASSERT_EQ(clean.Status, 0);
-    const std::vector<Operation> trace = Faults.Trace;
-    ASSERT_GT(trace.size(), 20u);
-    RecordProperty("operations", static_cast<int>(trace.size()));
-    // The report is opened once, by its creation, and closed once, at the end.
-    for (const Kind kind : {Kind::Open, Kind::Close})
-        EXPECT_EQ(
-            std::count_if(trace.begin(), trace.end(),
-                          [&](const Operation& op) { return op.What == kind && op.OnReport; }),
-            1);
     const std::string banner =
         "<clear>MOXTRU V1.2b is now processing " + box.PathOf("activity.log") + "\n";
-
     std::set<std::string> printed; // every SSSS:OOOO an injected failure gave
-    for (const std::uint16_t chosen : {std::uint16_t{101}, std::uint16_t{5}, std::uint16_t{162}}) {
-        for (const bool onward : {false, true}) {
-            for (std::size_t n = 1; n <= trace.size(); ++n) {
-                const Result result = RunWith(box, static_cast<int>(n), onward, chosen);
-                const Expected expected = Predict(trace, clean.Report, n - 1, onward, chosen);
-                const std::string where = "operation " + std::to_string(n) +
-                                          (onward ? " onward" : " alone") + ", error " +
-                                          std::to_string(chosen);
-                EXPECT_EQ(box.Read("activity.log"), Log()) << where;
-                if (expected.ErrorLine.empty()) {
-                    EXPECT_EQ(result.Status, 0) << where;
-                    EXPECT_EQ(result.Report, clean.Report) << where;
-                    EXPECT_EQ(result.Screen, clean.Screen) << where;
-                    continue;
+    for (const Layout layout : {Layout::Beside, Layout::InPlace}) {
+        const Result clean = RunWith(box, layout, 0, false, 0);
+        ASSERT_EQ(clean.Status, 0);
+        const std::vector<Operation> trace = Faults.Trace;
+        ASSERT_GT(trace.size(), 20u);
+        const std::vector<std::string> names =
+            layout == Layout::Beside
+                ? std::vector<std::string>{"activity.log", "report.txt"}
+                : std::vector<std::string>{"activity.log", "report.txt", "second name"};
+        for (const std::uint16_t chosen :
+             {std::uint16_t{101}, std::uint16_t{5}, std::uint16_t{162}}) {
+            for (const bool onward : {false, true}) {
+                for (std::size_t n = 1; n <= trace.size(); ++n) {
+                    const Result result = RunWith(box, layout, static_cast<int>(n), onward, chosen);
+                    const Expected expected =
+                        Predict(trace, clean.Report, layout, n - 1, onward, chosen);
+                    const std::string where =
+                        std::string(layout == Layout::Beside ? "beside, " : "in place, ") +
+                        "operation " + std::to_string(n) + (onward ? " onward" : " alone") +
+                        ", error " + std::to_string(chosen);
+                    EXPECT_EQ(box.Read("activity.log"), Log()) << where;
+                    // Nothing the run made is left but the report.
+                    EXPECT_EQ(box.Names(), names) << where;
+                    EXPECT_EQ(result.Report, expected.Report) << where;
+                    if (expected.ErrorLine.empty()) {
+                        EXPECT_EQ(result.Status, 0) << where;
+                        EXPECT_EQ(result.Screen, clean.Screen) << where;
+                        continue;
+                    }
+                    EXPECT_EQ(result.ErrorLine, expected.ErrorLine) << where;
+                    if (result.ErrorLine.size() > 10)
+                        printed.insert(result.ErrorLine.substr(result.ErrorLine.size() - 10, 9));
+                    // The status is the number the line shows.
+                    EXPECT_EQ(result.Status, std::stoi(expected.ErrorLine.substr(14, 3))) << where;
+                    EXPECT_EQ(result.Screen, expected.Banner ? banner : "") << where;
                 }
-                EXPECT_EQ(result.ErrorLine, expected.ErrorLine) << where;
-                if (result.ErrorLine.size() > 10)
-                    printed.insert(result.ErrorLine.substr(result.ErrorLine.size() - 10, 9));
-                // The status is the number the line shows.
-                EXPECT_EQ(result.Status, std::stoi(expected.ErrorLine.substr(14, 3))) << where;
-                EXPECT_EQ(result.Screen, expected.Banner ? banner : "") << where;
-                EXPECT_EQ(result.ReportExists, expected.ReportExists) << where;
-                EXPECT_EQ(result.Report, clean.Report.substr(0, expected.ReportBytes)) << where;
             }
         }
     }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,51 +26,65 @@ std::string LongLog() {
     return log;
 }
 
-TEST(ReportFailure, TheReportHoldsExactlyTheWholeBlocksHandedOver) {
+// A report written in place (here one of two names for the same file)
+// holds exactly the blocks handed over before a failure; one written
+// beside its name leaves the old report as it was, and nothing else.
+TEST(ReportFailure, TheReportHoldsExactlyTheWholeBlocksHandedOverOrIsTheOldOne) {
     // The header block takes 351 bytes and each row 80, so the first two
     // blocks fill in header lines 3 and 5 and the later ones in rows.
     struct Case {
         unsigned Blocks;
         std::string_view Failure;
     };
-    for (const auto& [blocks, expected] :
-         {Case{0, "Runtime error 101 at 0003:0023."}, Case{1, "Runtime error 101 at 0003:0025."},
-          Case{2, "Runtime error 101 at 0003:0030."},
-          Case{20, "Runtime error 101 at 0003:0030."}}) {
-        const Sandbox box;
-        box.Write("activity.log", LongLog());
-        const std::string log = box.PathOf("activity.log");
-        const std::string report = box.PathOf("report.txt");
-        const char* words[] = {log.c_str(), report.c_str(), "0"};
-        std::uint8_t buffer[64];
-        RunState run = FakeRun(buffer);
-        run.Args = {3, words};
-        FakeHost::Reset();
+    for (const bool inPlace : {true, false})
+        for (const auto& [blocks, expected] : {Case{0, "Runtime error 101 at 0003:0023."},
+                                               Case{1, "Runtime error 101 at 0003:0025."},
+                                               Case{2, "Runtime error 101 at 0003:0030."},
+                                               Case{20, "Runtime error 101 at 0003:0030."}}) {
+            const Sandbox box;
+            box.Write("activity.log", LongLog());
+            box.Write("report.txt", "the old report\r\n");
+            if (inPlace)
+                std::filesystem::create_hard_link(box.PathOf("report.txt"),
+                                                  box.PathOf("second.txt"));
+            const std::string log = box.PathOf("activity.log");
+            const std::string report = box.PathOf("report.txt");
+            const char* words[] = {log.c_str(), report.c_str(), "0"};
+            std::uint8_t buffer[64];
+            RunState run = FakeRun(buffer);
+            run.Args = {3, words};
+            FakeHost::Reset();
 
-        // Every write from the one after the blocks on fails, storing nothing.
-        Injection faults{.FailAt = static_cast<int>(blocks) + 1,
-                         .Onward = true,
-                         .Number = 101,
-                         .WritesOnly = true,
-                         .WriteNothing = true};
-        std::string failure;
-        testing_support::WithFaults(faults, [&] {
-            try {
-                ProcessActivityLog(run);
-                FinishReport(run);
-            } catch (const RunEnded& ended) {
-                failure = ended.Report;
-                EXPECT_EQ(ended.Status, 101);
+            // Every write from the one after the blocks on fails, storing nothing.
+            Injection faults{.FailAt = static_cast<int>(blocks) + 1,
+                             .Onward = true,
+                             .Number = 101,
+                             .WritesOnly = true,
+                             .WriteNothing = true};
+            std::string failure;
+            testing_support::WithFaults(faults, [&] {
+                try {
+                    ProcessActivityLog(run);
+                    FinishReport(run);
+                } catch (const RunEnded& ended) {
+                    failure = ended.Report;
+                    EXPECT_EQ(ended.Status, 101);
+                }
+            });
+            testing_support::Release(run.ActivityLog.Handle);
+            testing_support::Release(run.ActivityReport.Handle);
+
+            EXPECT_EQ(failure, expected);
+            if (inPlace) {
+                EXPECT_EQ(box.Read("report.txt").size(), blocks * host::WriteBufferSize);
+                EXPECT_EQ(box.Read("second.txt"), box.Read("report.txt"));
+            } else {
+                EXPECT_EQ(box.Read("report.txt"), "the old report\r\n");
+                EXPECT_EQ(box.Names(), (std::vector<std::string>{"activity.log", "report.txt"}));
             }
-        });
-        testing_support::Release(run.ActivityLog.Handle);
-        testing_support::Release(run.ActivityReport.Handle);
-
-        EXPECT_EQ(failure, expected);
-        EXPECT_EQ(box.Read("report.txt").size(), blocks * host::WriteBufferSize);
-        EXPECT_EQ(box.Read("activity.log"), LongLog());
-        EXPECT_EQ(FakeHost::Screen.find("finished"), std::string::npos);
-    }
+            EXPECT_EQ(box.Read("activity.log"), LongLog());
+            EXPECT_EQ(FakeHost::Screen.find("finished"), std::string::npos);
+        }
 }
 
 // Rows written straight to a fresh report file.

@@ -156,26 +156,53 @@ TEST(RunSequence, AnErrorNoteThatCannotBeCreatedEndsTheRunAfterTheTwoLines) {
 
 TEST(RunSequence, HelpAndVersionAloneAnswerOnStandardOutputAndTouchNothing) {
     const Sandbox box;
-    for (const std::string word : {"--help", "-h"}) {
-        const Outcome run = RunMoxtru(box, {word});
-        EXPECT_EQ(run.Status, 0) << word;
-        EXPECT_EQ(run.Err, "") << word;
-        EXPECT_EQ(run.Out.substr(0, run.Out.find(LineEnd)), "Usage: moxtru LOG REPORT DAYS")
-            << word;
-        // The last line points at the manual this system's copy has.
-        const std::string pointer =
-            WindowsProgram ? "See moxtru-manual.txt, beside moxtru.exe." : "See moxtru(1).";
-        EXPECT_TRUE(run.Out.ends_with(LineEnd + OutputLine(pointer))) << word;
-    }
+    const std::string help = RunMoxtru(box, {"--help"}).Out;
+    EXPECT_EQ(help.substr(0, help.find(LineEnd)), "Usage: moxtru LOG REPORT DAYS");
+    // The last line points at the manual this system's copy has.
+    const std::string pointer =
+        WindowsProgram ? "See moxtru-manual.txt, beside moxtru.exe." : "See moxtru(1).";
+    EXPECT_TRUE(help.ends_with(LineEnd + OutputLine(pointer))) << help;
+    // The hexadecimal example is typed as the system's command line takes it:
+    // a POSIX shell reads an unquoted $1E as $1 and E.
+    const std::string days = WindowsProgram ? " $1E is hexadecimal" : " '$1E' is hexadecimal";
+    EXPECT_NE(help.find(days), std::string::npos) << help;
+    // Windows asks any command for its usage with "/?"; on POSIX it is a name.
+    std::vector<std::string> asking = {"--help", "-h"};
+    if (WindowsProgram) asking.insert(asking.end(), {"/?", "-?"});
+    EXPECT_EQ(help.find("/?") != std::string::npos, WindowsProgram) << help;
+    for (const std::string& word : asking) ExpectOutcome(RunMoxtru(box, {word}), 0, "", help);
     for (const std::string word : {"--version", "-V"})
         ExpectOutcome(RunMoxtru(box, {word}), 0, "", OutputLine("moxtru " MOXTRU_VERSION));
-    // An answer that is lost ends the run with the number of the failed write.
-    for (const std::string word : {"--help", "--version"})
-        EXPECT_EQ(RunMoxtru(box, {word}, {.Output = Stream::Full}).Status, 101) << word;
     EXPECT_TRUE(box.Names().empty());
     // With anything after it, the word is a log's name like any other.
     ExpectOutcome(RunMoxtru(box, {"--help", "report.txt"}), 2, MissingLogScreen("--help"));
     EXPECT_EQ(box.Read("MOXTRU.Err"), MissingLogNote("--help"));
+    if (!WindowsProgram) {
+        for (const std::string word : {"/?", "-?"}) {
+            ExpectOutcome(RunMoxtru(box, {word}), 2, MissingLogScreen(word));
+            EXPECT_EQ(box.Read("MOXTRU.Err"), MissingLogNote(word));
+        }
+    }
+}
+
+TEST(RunSequence, AnAnswerThatCannotBeWrittenEndsWithTheNumberOfTheFailedWrite) {
+    // Under Wine a closed descriptor reaches the program as the null device;
+    // the Windows program's own tests start it with no standard output.
+    struct Case {
+        Stream Output;
+        int Status;
+    };
+    std::vector<Case> cases = {{Stream::Full, 101}};
+    if (!WindowsProgram) cases.push_back({Stream::Closed, 103});
+    const Sandbox box;
+    for (const Case& c : cases) {
+        for (const std::string word : {"--help", "--version"}) {
+            const Outcome run = RunMoxtru(box, {word}, {.Output = c.Output});
+            EXPECT_EQ(run.Status, c.Status) << word;
+            EXPECT_EQ(run.Err, "") << word;
+        }
+    }
+    EXPECT_TRUE(box.Names().empty());
 }
 
 // What a terminal shows of the bytes it was sent: escape sequences and

@@ -89,14 +89,23 @@ TEST(SystemEdges, AFileSizeLimitIsAFullDisk) {
     const Outcome reference = Reference(box, log);
     ASSERT_GT(reference.Out.size(), 4096u);
     box.Write("activity.log", log);
-    // The report stops at the limit, after whole blocks, inside the rows.
-    const Outcome run = RunMoxtru(box, {"activity.log", "report.txt", "0"},
-                                  {.Today = Today, .FileSizeLimit = 1024});
-    EXPECT_EQ(run.Status, 101);
-    EXPECT_EQ(run.Out, OutputLine("Runtime error 101 at 0003:0030."));
-    EXPECT_EQ(run.Err, ScreenLines({"MOXTRU V1.2b is now processing activity.log"}));
-    EXPECT_EQ(box.Read("report.txt"), reference.Out.substr(0, 1024));
+    // The new report stops at the limit, inside the rows, and is removed:
+    // the old one stays. One written in place stops after whole blocks.
+    box.Write("report.txt", "the old report\r\n");
+    box.Write("other.txt", "");
+    std::filesystem::create_hard_link(box.PathOf("other.txt"), box.PathOf("linked.txt"));
+    for (const char* name : {"report.txt", "linked.txt"}) {
+        const Outcome run =
+            RunMoxtru(box, {"activity.log", name, "0"}, {.Today = Today, .FileSizeLimit = 1024});
+        EXPECT_EQ(run.Status, 101) << name;
+        EXPECT_EQ(run.Out, OutputLine("Runtime error 101 at 0003:0030.")) << name;
+        EXPECT_EQ(run.Err, ScreenLines({"MOXTRU V1.2b is now processing activity.log"})) << name;
+    }
+    EXPECT_EQ(box.Read("report.txt"), "the old report\r\n");
+    EXPECT_EQ(box.Read("other.txt"), reference.Out.substr(0, 1024));
     EXPECT_EQ(box.Read("activity.log"), log);
+    EXPECT_EQ(box.Names(),
+              (std::vector<std::string>{"activity.log", "linked.txt", "other.txt", "report.txt"}));
 
     // A screen log already at the limit swallows the lines; the run goes on.
     const std::string full(2048, '#');
@@ -378,9 +387,11 @@ TEST(SystemEdges, AnErrorNoteNameThatCannotBeReplacedEndsTheRunWithAccessDenied)
         std::filesystem::create_symlink(box.Dir() / "precious", box.Dir() / "shared/MOXTRU.Err");
         const Outcome run = RunMoxtru(box, {"missing.log", "report.txt", "0"},
                                       {.WorkDir = "shared", .AsNobody = true});
+        // The note is written beside the link; putting it in place, at its
+        // close, is what the sticky directory refuses.
         EXPECT_EQ(run.Status, 5);
-        EXPECT_EQ(run.Out, OutputLine("Runtime error 005 at 0001:0020."));
-        EXPECT_EQ(run.Err, twoLines);
+        EXPECT_EQ(run.Out, OutputLine("Runtime error 005 at 0001:0028."));
+        EXPECT_EQ(run.Err, twoLines + ScreenLines({""}));
         EXPECT_EQ(box.Read("precious"), "root's file\n");
         EXPECT_TRUE(std::filesystem::is_symlink(box.Dir() / "shared/MOXTRU.Err"));
         // Nothing of the run's own is left behind either: the link stands alone.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -16,11 +17,19 @@ namespace {
 using testing_support::Injection;
 using testing_support::Sandbox;
 
+// A file of two names is written in place, so that each hand-over to the
+// system shows under its name at once.
+std::string InPlace(const Sandbox& box, const std::string& name, const std::string& text = "") {
+    box.Write(name, text);
+    std::filesystem::create_hard_link(box.PathOf(name), box.PathOf(name + " too"));
+    return box.PathOf(name);
+}
+
 TEST(TextFiles, TextReachesTheDiskInWholeBuffersAndAtCloseUnchanged) {
     const Sandbox box;
-    box.Write("report", "an older and longer report");
+    const std::string report = InPlace(box, "report", "an older and longer report");
     host::TextFile file;
-    ASSERT_EQ(host::CreateText(file, box.PathOf("report").c_str(), host::TextFile{}), 0);
+    ASSERT_EQ(host::CreateText(file, report.c_str(), host::TextFile{}), 0);
     EXPECT_EQ(box.Read("report"), "");
     // Every byte value goes through as it is: no text mode anywhere.
     std::string bytes;
@@ -42,8 +51,8 @@ TEST(TextFiles, ALinePutInPlaceGoesOutAsTheSameLineInPieces) {
     const Sandbox box;
     host::TextFile pieces;
     host::TextFile inPlace;
-    ASSERT_EQ(host::CreateText(pieces, box.PathOf("pieces").c_str(), host::TextFile{}), 0);
-    ASSERT_EQ(host::CreateText(inPlace, box.PathOf("in place").c_str(), host::TextFile{}), 0);
+    ASSERT_EQ(host::CreateText(pieces, InPlace(box, "pieces").c_str(), host::TextFile{}), 0);
+    ASSERT_EQ(host::CreateText(inPlace, InPlace(box, "in place").c_str(), host::TextFile{}), 0);
     std::mt19937 random(128);
     std::string all;
     for (int i = 0; i < 400; ++i) {
@@ -83,7 +92,7 @@ TEST(TextFiles, ReplacingAFileMakesItAnew) {
 TEST(TextFiles, AShortWriteIsAFullDiskAndKeepsWhatWasTaken) {
     const Sandbox box;
     host::TextFile file;
-    ASSERT_EQ(host::CreateText(file, box.PathOf("report").c_str(), host::TextFile{}), 0);
+    ASSERT_EQ(host::CreateText(file, InPlace(box, "report").c_str(), host::TextFile{}), 0);
     // The first write takes half of what it is handed.
     Injection shortWrite{.FailAt = 1, .Number = 101, .WritesOnly = true};
     std::uint16_t result = 0;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,17 +45,27 @@ TEST(ErrorNumbers, MetForRealOnTheSystem) {
               3);
     EXPECT_EQ(host::CreateText(file, box.PathOf("a<b>").c_str(), host::TextFile{}), 3);
 
-    // A file that another handle holds without sharing.
+    // A file that another handle holds without sharing: the new one is
+    // written beside it, and putting it in place is refused after a
+    // bounded wait, which leaves the old one and nothing else.
     box.Write("held.log", "930922 line\r\n");
     const std::wstring held = box.Dir().wstring() + L"\\held.log";
     const HANDLE holder = ::CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     EXPECT_EQ(host::OpenForReading(file, box.PathOf("held.log").c_str()), 5);
-    EXPECT_EQ(host::CreateText(file, box.PathOf("held.log").c_str(), host::TextFile{}), 5);
+    ASSERT_EQ(host::CreateText(file, box.PathOf("held.log").c_str(), host::TextFile{}), 0);
+    host::WriteText(file, "new");
+    EXPECT_EQ(host::EndLine(file), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(host::CloseText(file), 5);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(150));
+    EXPECT_LT(waited, std::chrono::seconds(2));
     ::CloseHandle(holder);
     EXPECT_EQ(box.Read("held.log"), "930922 line\r\n");
     EXPECT_EQ(file.Handle, host::NoHandle);
+    EXPECT_EQ(box.Names(), std::vector<std::string>{"held.log"});
 }
 
 TEST(TextFiles, ADirectoryIsRefusedEitherWay) {
@@ -108,12 +119,12 @@ TEST(TextFiles, ANoteHeldOpenElsewhereIsReplacedOnceLetGoAndOtherwiseLeftAsItWas
             ::CloseHandle(holder);
         });
         host::TextFile file;
-        const std::uint16_t error = host::ReplaceText(file, note.c_str());
-        letGo.join();
-        ASSERT_EQ(error, 0);
+        ASSERT_EQ(host::ReplaceText(file, note.c_str()), 0);
         host::WriteText(file, "new note");
         EXPECT_EQ(host::EndLine(file), 0);
-        EXPECT_EQ(host::CloseText(file), 0);
+        const std::uint16_t error = host::CloseText(file);
+        letGo.join();
+        EXPECT_EQ(error, 0);
         EXPECT_EQ(box.Read("MOXTRU.Err"), "new note\r\n");
     }
     {
@@ -121,8 +132,11 @@ TEST(TextFiles, ANoteHeldOpenElsewhereIsReplacedOnceLetGoAndOtherwiseLeftAsItWas
         DWORD put = 0;
         ASSERT_TRUE(::WriteFile(holder, "held", 4, &put, nullptr));
         host::TextFile file;
+        ASSERT_EQ(host::ReplaceText(file, note.c_str()), 0);
+        host::WriteText(file, "new note");
+        EXPECT_EQ(host::EndLine(file), 0);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(host::ReplaceText(file, note.c_str()), 5);
+        EXPECT_EQ(host::CloseText(file), 5);
         const auto waited = std::chrono::steady_clock::now() - start;
         ::CloseHandle(holder);
         EXPECT_EQ(file.Handle, host::NoHandle);

@@ -1,4 +1,5 @@
-// The shipped program file itself: its version resource.
+// The shipped program file itself: its version resource, and how it answers
+// when started with no standard output, which only a Windows parent can give it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -31,6 +32,48 @@ TEST(Program, CarriesTheProjectsVersion) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(fixed->dwFileVersionMS >> 16, unsigned{MOXTRU_VERSION[0] - '0'});
+}
+
+// The null device, for a child to inherit.
+HANDLE NullDevice() {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    return ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         &inherited, OPEN_EXISTING, 0, nullptr);
+}
+
+// Runs the program with these arguments and this standard output (the
+// others on the null device); its exit code.
+DWORD ExitCodeWithOutput(const std::wstring& arguments, HANDLE output) {
+    const HANDLE null = NullDevice();
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = null;
+    start.hStdOutput = output;
+    start.hStdError = null;
+    std::wstring line = L"\"" + Wide(MOXTRU_PROGRAM) + L"\" " + arguments;
+    PROCESS_INFORMATION process{};
+    DWORD code = 0xFFFFFFFF;
+    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+                         &process)) {
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        ::GetExitCodeProcess(process.hProcess, &code);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    ::CloseHandle(null);
+    return code;
+}
+
+TEST(Program, AnAnswerWithNoStandardOutputEndsWithTheBadHandlesNumber) {
+    for (const wchar_t* question : {L"--help", L"--version"}) {
+        EXPECT_EQ(ExitCodeWithOutput(question, nullptr), 162u);
+        EXPECT_EQ(ExitCodeWithOutput(question, INVALID_HANDLE_VALUE), 162u);
+        // The null device takes the answer: that is no failure.
+        const HANDLE null = NullDevice();
+        EXPECT_EQ(ExitCodeWithOutput(question, null), 0u);
+        ::CloseHandle(null);
+    }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks what it holds, installs it into a
 # scratch root and runs the installed program on the bundled sample.
-#   package_test.sh BUILD-DIR SOURCE-DIR FAKETIME-LIBRARY ARCHITECTURE
+#   package_test.sh BUILD-DIR SOURCE-DIR FAKETIME-LIBRARY ARCHITECTURE VERSION
 set -euo pipefail
-build=$1 source=$2 faketime=$3 architecture=$4
+build=$1 source=$2 faketime=$3 architecture=$4 version=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
@@ -14,7 +14,7 @@ deb=$(ls "$work"/package/*.deb)
 info=$(dpkg-deb --info "$deb")
 grep -q '^ Package: moxtru$' <<<"$info" || fail "no package name"
 grep -qx " Architecture: $architecture" <<<"$info" || fail "the package is not labelled $architecture"
-grep -q "^ Version: $(sed -n 's/^.Os MOXTRU //p' "$build/moxtru.1")$" <<<"$info" || fail "the version differs from the manual page's"
+grep -qx " Version: $version" <<<"$info" || fail "the package is not version $version"
 grep -q '^ Depends: .*libc6' <<<"$info" || fail "no shared-library dependencies"
 grep -q '^ Description: recent file activity report' <<<"$info" || fail "no description"
 
@@ -22,7 +22,8 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 doc=./usr/share/doc/moxtru
 for path in ./usr/bin/moxtru ./usr/share/man/man1/moxtru.1.gz $doc/README.md $doc/copyright \
     $doc/changelog.gz $doc/examples/activity.log $doc/examples/moxtru-report.service \
-    $doc/examples/moxtru-report.timer $doc/examples/moxtru-report; do
+    $doc/examples/moxtru-report.timer $doc/examples/moxtru-report \
+    ./usr/share/bash-completion/completions/moxtru; do
     grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
 
@@ -47,7 +48,8 @@ warnings=$(zcat "$page" | groff -ww -z -mandoc 2>&1)
 mkdir "$work/run"
 cd "$work/run"
 examples=$work/root/usr/share/doc/moxtru/examples
-"$work/root/usr/bin/moxtru" --version | grep -qx "moxtru $(sed -n 's/^.Os MOXTRU //p' "$build/moxtru.1")" ||
+zcat "$page" | grep -qx "[.]Os MOXTRU $version" || fail "the manual page is not of version $version"
+"$work/root/usr/bin/moxtru" --version | grep -qx "moxtru $version" ||
     fail "--version does not name the package's version"
 LD_PRELOAD=$faketime FAKETIME="@1993-11-04 12:00:00" \
     "$work/root/usr/bin/moxtru" "$examples/activity.log" report.txt 3 2>screen.txt || fail "the installed program failed"

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Windows zip, checks what it holds, and runs the unpacked
 # program under Wine on the bundled sample.
-#   zip_test.sh BUILD-DIR SOURCE-DIR OBJDUMP WINE-RUN FAKETIME-LIBRARY
+#   zip_test.sh BUILD-DIR SOURCE-DIR OBJDUMP WINE-RUN FAKETIME-LIBRARY VERSION
 set -euo pipefail
-build=$1 source=$2 objdump=$3 launcher=$4 faketime=$5
+build=$1 source=$2 objdump=$3 launcher=$4 faketime=$5 version=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "zip test: $*" >&2; exit 1; }
 
 (cd "$build" && cpack -G ZIP -B "$work/package" >/dev/null)
-version=$(sed -n 's/^.Os MOXTRU //p' "$build/moxtru.1")
 zip=$work/package/moxtru-$version-win64.zip
 [ -f "$zip" ] || fail "no moxtru-$version-win64.zip"
 (cd "$work" && unzip -q "$zip")
@@ -27,8 +26,11 @@ for text in README.txt LICENSE.txt moxtru-manual.txt; do
     fi
     ! LC_ALL=C grep -q $'[^\t\r -~]' "$top/$text" || fail "$text holds a byte that is not ASCII"
 done
-# They speak of Windows, not of Linux.
+# They speak of Windows, not of Linux, and fit a console 80 columns wide,
+# their command lines too.
 for text in README.txt moxtru-manual.txt; do
+    wide=$(tr -d '\r' <"$top/$text" | awk 'length > 80 { print FNR ": " $0 }')
+    [ -z "$wide" ] || fail "$text has lines wider than 80 columns: $wide"
     grep -q 'Task Scheduler' "$top/$text" || fail "$text says nothing of Task Scheduler"
     for linux in apt-get systemd cron iconv LC_ALL TZ; do
         ! grep -qw -- "$linux" "$top/$text" || fail "$text speaks of $linux"
@@ -54,21 +56,40 @@ cmp -s report.txt "$source/sample/activity.report" || fail "the unpacked program
 grep -q $'is now finished!\r$' screen.txt || fail "no finish line ending in CR LF"
 
 # The README's Task Scheduler actions, with the zip unpacked where it says:
-# the program is where they name it, and the cmd.exe line that keeps the
-# screen lines runs it from the Start in folder.
+# the program is where they name it, and the batch file that keeps the
+# screen lines runs it in the host's folder and ends with what it found.
 readme=$(tr -d '\r' <"$top/README.txt")
 unpacked="Z:${work//\//\\}\\"
 program=$(sed -n 's/^ *Program\/script: *"\(.*moxtru.exe\)"$/\1/p' <<<"$readme")
 [ -n "$program" ] || fail "README.txt names no program for the task"
 program=${program/C:\\Program Files\\/$unpacked}
 [ -f "$(sed 's|^Z:||; s|\\|/|g' <<<"$program")" ] || fail "README.txt's program $program is not in the zip"
-line=$(sed -n 's/^ *Add arguments: *\(\/c .*\)$/\1/p' <<<"$readme")
-[ -n "$line" ] || fail "README.txt gives no cmd.exe arguments"
 mkdir "$work/host"
+host="Z:${work//\//\\}\\host"
+batch=$(sed -n '/^  @echo off$/,/^  exit \/b %errorlevel%$/s/^  //p' <<<"$readme")
+[ -n "$batch" ] || fail "README.txt gives no batch file"
+batch=${batch//C:\\Program Files\\/$unpacked}
+batch=${batch//C:\\Host/$host}
+sed 's/$/\r/' <<<"$batch" >"$work/host/nightly.cmd"
+nightly() {
+    (cd "$work/host" && LD_PRELOAD=$faketime FAKETIME="@1993-11-04 00:05:00" MOXTRU_PROGRAM=cmd \
+        "$launcher" /c nightly.cmd >/dev/null 2>&1)
+}
 cp "$top/examples/activity.log" "$work/host/"
-(cd "$work/host" && printf 'cmd %s\r\nexit\r\n' "${line/C:\\Program Files\\/$unpacked}" |
-    LD_PRELOAD=$faketime FAKETIME="@1993-11-04 00:05:00" MOXTRU_PROGRAM=cmd "$launcher" >/dev/null 2>&1) ||
-    fail "the cmd.exe line did not run"
-cmp -s "$work/host/recent.txt" "$source/sample/activity.report" || fail "the cmd.exe line wrote no report"
-grep -q 'is now finished!' "$work/host/moxtru.log" || fail "the cmd.exe line kept no screen lines"
+nightly || fail "the batch file ended with $? on a good run"
+cmp -s "$work/host/recent.txt" "$source/sample/activity.report" || fail "the batch file wrote no report"
+grep -q 'is now finished!' "$work/host/moxtru.log" || fail "the batch file kept no screen lines"
+# A failed run's own status, which a test of 2 first would have made 2.
+rm "$work/host/recent.txt"
+mkdir "$work/host/recent.txt"
+status=0
+nightly || status=$?
+[ "$status" = 5 ] || fail "the batch file ended with $status for a report it could not write"
+rm "$work/host/activity.log"
+status=0
+nightly || status=$?
+[ "$status" = 2 ] || fail "the batch file ended with $status for a missing log"
+# The screen's line, then the note's.
+[ "$(grep -c "^Program Can't Locate activity.log" "$work/host/moxtru.log")" = 2 ] ||
+    fail "the batch file kept no note"
 echo "zip test: $(basename "$zip") holds the program and its texts, and runs"

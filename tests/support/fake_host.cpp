@@ -1,5 +1,7 @@
 #include "tests/support/fake_host.h"
 
+#include "host/internal.h"
+
 #include <cstdio>
 
 namespace testing_support {
@@ -31,6 +33,8 @@ void End(int status) {
     throw RunEnded{status, ""};
 }
 void Fail(std::uint16_t number, std::uint32_t location) {
+    // What the real report does besides its line: an unfinished file goes.
+    host::DiscardUnfinished();
     char line[48];
     std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.", number, location >> 16,
                   location & 0xFFFFu);

@@ -11,11 +11,14 @@
 
 namespace testing_support {
 
-enum class Kind { Open, Read, Write, Close, Truncate };
+// Status: any look at a file (its status, attributes, whether it may be
+// written); Keep: giving a new file the old one's owner, mode or
+// attributes; Sync: its data to the disk; Rename: putting it in place.
+enum class Kind { Open, Read, Write, Close, Truncate, Status, Keep, Sync, Rename };
 
 struct Operation {
     Kind What;
-    bool OnReport; // else on the log
+    bool OnReport; // else on the log (a file beside the report is the report's)
     std::size_t Count = 0;
 };
 
@@ -44,6 +47,9 @@ void WithFaults(Injection& faults, const std::function<void()>& run);
 void Release(host::FileHandle handle);
 // The number a chosen failure shows as, when creating or otherwise.
 [[nodiscard]] std::uint16_t NumberShown(bool creating, std::uint16_t chosen);
+// Whether one failure of kind with the chosen number is taken for a file
+// another process holds open, and waited for.
+[[nodiscard]] bool WaitedFor(Kind kind, std::uint16_t chosen);
 
 // Each system's part: its host's calls replaced by ones that count and fail
 // as faults says, and the real ones put back.

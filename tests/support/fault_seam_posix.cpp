@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <ctime>
 #include <map>
+#include <string_view>
 
 namespace testing_support {
 namespace {
@@ -28,8 +29,21 @@ const host::SystemCalls& Real() {
     return host::RealSystemCalls();
 }
 
+// The report's own name, or one beside it.
+bool IsReport(const char* name) {
+    return !Faults->ReportName.empty() && std::string_view(name).starts_with(Faults->ReportName);
+}
+
+// One call of kind: traced, and failed with the chosen error when its turn comes.
+bool Failing(Kind kind, bool report) {
+    Faults->Trace.push_back({kind, report});
+    if (!Faults->Fails(kind)) return false;
+    errno = ErrnoFor();
+    return true;
+}
+
 int FaultyOpen(const char* name, int flags, unsigned mode) {
-    const bool report = Faults->ReportName == name;
+    const bool report = IsReport(name);
     Faults->Trace.push_back({Kind::Open, report});
     if (Faults->Fails(Kind::Open)) {
         errno = ErrnoFor();
@@ -67,27 +81,48 @@ int FaultyClose(int handle) {
     return result;
 }
 int FaultyTruncate(int handle, long length) {
-    Faults->Trace.push_back({Kind::Truncate, true});
-    if (Faults->Fails(Kind::Truncate)) {
-        errno = ErrnoFor();
-        return -1;
-    }
-    return Real().Truncate(handle, length);
+    return Failing(Kind::Truncate, OnReport[handle]) ? -1 : Real().Truncate(handle, length);
 }
-// The missing-log path is not part of these runs.
+// Removing what a failure leaves cannot itself be mended, so it never fails.
 int FaultyDelete(const char* name) {
     return Real().Delete(name);
 }
 int FaultyRename(const char* from, const char* to) {
-    return Real().Rename(from, to);
+    return Failing(Kind::Rename, IsReport(to)) ? -1 : Real().Rename(from, to);
 }
-// Nor is the clock.
+// Nor do the clock and the random bytes.
 std::time_t FaultyTime(std::time_t* into) {
     return Real().Time(into);
 }
+long FaultyRandom(void* into, std::size_t count) {
+    return Real().Random(into, count);
+}
+int FaultyStatus(int handle, struct stat* into) {
+    return Failing(Kind::Status, OnReport[handle]) ? -1 : Real().Status(handle, into);
+}
+int FaultyNameStatus(const char* name, struct stat* into, bool follow) {
+    return Failing(Kind::Status, IsReport(name)) ? -1 : Real().NameStatus(name, into, follow);
+}
+int FaultyMayWrite(const char* name) {
+    return Failing(Kind::Status, IsReport(name)) ? -1 : Real().MayWrite(name);
+}
+long FaultyAttributeList(const char* name) {
+    return Failing(Kind::Status, IsReport(name)) ? -1 : Real().AttributeList(name);
+}
+int FaultyOwn(int handle, unsigned owner, unsigned group) {
+    return Failing(Kind::Keep, OnReport[handle]) ? -1 : Real().Own(handle, owner, group);
+}
+int FaultyPermit(int handle, unsigned mode) {
+    return Failing(Kind::Keep, OnReport[handle]) ? -1 : Real().Permit(handle, mode);
+}
+int FaultySync(int handle) {
+    return Failing(Kind::Sync, OnReport[handle]) ? -1 : Real().Sync(handle);
+}
 
-const host::SystemCalls Faulty = {FaultyOpen,     FaultyRead,   FaultyWrite,  FaultyClose,
-                                  FaultyTruncate, FaultyDelete, FaultyRename, FaultyTime};
+const host::SystemCalls Faulty = {
+    FaultyOpen,   FaultyRead,   FaultyWrite,  FaultyClose,      FaultyTruncate, FaultyDelete,
+    FaultyRename, FaultyTime,   FaultyStatus, FaultyNameStatus, FaultyMayWrite, FaultyAttributeList,
+    FaultyOwn,    FaultyPermit, FaultySync,   FaultyRandom};
 
 } // namespace
 
@@ -104,6 +139,10 @@ void UseRealCalls() {
 std::uint16_t NumberShown(bool creating, std::uint16_t chosen) {
     // No room while creating: a directory that cannot take the name refuses access.
     return chosen == 101 && creating ? 5 : chosen;
+}
+
+bool WaitedFor(Kind, std::uint16_t) {
+    return false; // a rename is never refused for a file held open
 }
 
 } // namespace testing_support

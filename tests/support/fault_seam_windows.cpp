@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <map>
+#include <string_view>
 
 namespace testing_support {
 namespace {
@@ -32,9 +33,22 @@ const host::SystemCalls& Real() {
     return host::RealSystemCalls();
 }
 
+// The report's own name, or one beside it.
+bool IsReport(const wchar_t* name) {
+    return !ReportName.empty() && std::wstring_view(name).starts_with(ReportName);
+}
+
+// One call of kind: traced, and failed with the chosen error when its turn comes.
+bool Failing(Kind kind, bool report) {
+    Faults->Trace.push_back({kind, report});
+    if (!Faults->Fails(kind)) return false;
+    SetChosenError();
+    return true;
+}
+
 host::FileHandle FaultyOpen(const wchar_t* name, unsigned long access, unsigned long share,
                             unsigned long disposition) {
-    const bool report = ReportName == name;
+    const bool report = IsReport(name);
     Faults->Trace.push_back({Kind::Open, report});
     if (Faults->Fails(Kind::Open)) {
         SetChosenError();
@@ -73,23 +87,40 @@ int FaultyClose(host::FileHandle handle) {
     return result;
 }
 int FaultyTruncate(host::FileHandle handle) {
-    Faults->Trace.push_back({Kind::Truncate, true});
-    if (Faults->Fails(Kind::Truncate)) {
-        SetChosenError();
-        return 0;
-    }
-    return Real().Truncate(handle);
+    return Failing(Kind::Truncate, OnReport[handle]) ? 0 : Real().Truncate(handle);
 }
+// Removing what a failure leaves cannot itself be mended, so it never fails.
 int FaultyDelete(const wchar_t* name) {
-    return Real().Delete(name); // the missing-log path is not part of these runs
+    return Real().Delete(name);
 }
-
 int FaultyMove(const wchar_t* from, const wchar_t* to) {
-    return Real().Move(from, to);
+    return Failing(Kind::Rename, IsReport(to)) ? 0 : Real().Move(from, to);
+}
+unsigned long FaultyType(host::FileHandle handle) {
+    return Failing(Kind::Status, OnReport[handle]) ? FILE_TYPE_UNKNOWN : Real().Type(handle);
+}
+int FaultyInfo(host::FileHandle handle, host::FileInfo* into) {
+    return Failing(Kind::Status, OnReport[handle]) ? 0 : Real().Info(handle, into);
+}
+unsigned long FaultyAttributes(const wchar_t* name) {
+    return Failing(Kind::Status, IsReport(name)) ? INVALID_FILE_ATTRIBUTES
+                                                 : Real().Attributes(name);
+}
+int FaultySetAttributes(const wchar_t* name, unsigned long attributes) {
+    return Failing(Kind::Keep, IsReport(name)) ? 0 : Real().SetAttributes(name, attributes);
+}
+int FaultySync(host::FileHandle handle) {
+    return Failing(Kind::Sync, OnReport[handle]) ? 0 : Real().Sync(handle);
+}
+// Nor do the random bytes.
+int FaultyRandom(void* into, unsigned long count) {
+    return Real().Random(into, count);
 }
 
-const host::SystemCalls Faulty = {FaultyOpen,     FaultyRead,   FaultyWrite, FaultyClose,
-                                  FaultyTruncate, FaultyDelete, FaultyMove};
+const host::SystemCalls Faulty = {
+    FaultyOpen,          FaultyRead, FaultyWrite, FaultyClose, FaultyTruncate,
+    FaultyDelete,        FaultyMove, FaultyType,  FaultyInfo,  FaultyAttributes,
+    FaultySetAttributes, FaultySync, FaultyRandom};
 
 std::wstring Wide(const std::string& text) {
     std::wstring wide(text.size() + 1, L'\0');
@@ -114,6 +145,10 @@ void UseRealCalls() {
 
 std::uint16_t NumberShown(bool, std::uint16_t chosen) {
     return chosen; // a full disk is 101 whatever was being done
+}
+
+bool WaitedFor(Kind kind, std::uint16_t chosen) {
+    return kind == Kind::Rename && chosen == 5;
 }
 
 } // namespace testing_support

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -181,6 +182,41 @@ int StatusOf(int waitStatus) {
     return 1000 + WTERMSIG(waitStatus);
 }
 
+std::vector<Outcome> StartTogether(const Sandbox& sandbox,
+                                   const std::vector<std::string>& arguments,
+                                   const RunOptions& options, int copies);
+
+// Where the program runs under an emulator whose own start can fail, the
+// file that counts the runs started again; none where it runs itself.
+#if defined(MOXTRU_START_TALLY)
+constexpr const char* StartTally = MOXTRU_START_TALLY;
+#else
+constexpr const char* StartTally = nullptr;
+#endif
+
+// Under Wine about one start in a few thousand ends with status 1 before
+// the program's first instruction, having written nothing on either stream,
+// which the program never does on any path of its own: with both streams
+// captured, that run is a start that did not happen.
+bool StartNeverHappened(const Outcome& outcome, const RunOptions& options) {
+    return StartTally != nullptr && outcome.Status == 1 && outcome.Out.empty() &&
+           outcome.Err.empty() && options.Output == Stream::Captured &&
+           options.Screen == Stream::Captured && options.ScreenAppendTo.empty() &&
+           !options.OnTerminal;
+}
+
+// Says so in the test's output and adds a line to the tally, which the
+// suite's end shows.
+void CountRestart(const std::vector<std::string>& arguments) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string words;
+    for (const auto& word : arguments) words += " " + word;
+    const std::string name =
+        test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "?";
+    std::printf("restart: the emulator did not start the run%s; started it again\n", words.c_str());
+    std::ofstream(StartTally, std::ios::app) << name << ":" << words << "\n";
+}
+
 } // namespace
 
 Outcome RunMoxtru(const Sandbox& sandbox, const std::vector<std::string>& arguments,
@@ -188,9 +224,25 @@ Outcome RunMoxtru(const Sandbox& sandbox, const std::vector<std::string>& argume
     return RunMoxtruTogether(sandbox, arguments, options, 1).front();
 }
 
+// A run whose start did not happen is started once more, alone; what that
+// start gives stands, so a second failure fails the test as any other.
 std::vector<Outcome> RunMoxtruTogether(const Sandbox& sandbox,
                                        const std::vector<std::string>& arguments,
                                        const RunOptions& options, int copies) {
+    std::vector<Outcome> outcomes = StartTogether(sandbox, arguments, options, copies);
+    for (Outcome& outcome : outcomes) {
+        if (!StartNeverHappened(outcome, options)) continue;
+        CountRestart(arguments);
+        outcome = StartTogether(sandbox, arguments, options, 1).front();
+    }
+    return outcomes;
+}
+
+namespace {
+
+std::vector<Outcome> StartTogether(const Sandbox& sandbox,
+                                   const std::vector<std::string>& arguments,
+                                   const RunOptions& options, int copies) {
     const Launch launch = Prepare(sandbox, arguments, options);
     const auto started = std::chrono::steady_clock::now();
     std::vector<Outcome> outcomes(static_cast<std::size_t>(copies));
@@ -234,4 +286,5 @@ std::vector<Outcome> RunMoxtruTogether(const Sandbox& sandbox,
     return outcomes;
 }
 
+} // namespace
 } // namespace testing_support

@@ -8,6 +8,7 @@
 
 extern "C" {
 std::uint16_t CountryCaseMapAddress[2] = {0, 0};
+std::uint8_t CriticalErrorAnswer = 3;
 }
 
 // Each takes the address of a Registers (cdecl, at 4(%esp)) and leaves the
@@ -69,7 +70,12 @@ CallCountryCaseMap:
 
     .globl FailCriticalError
 FailCriticalError:
-    movb $3, %al
+    pushw %di
+    andw $0x00FF, %di
+    addw $19, %di
+    movw %di, %cs:CriticalErrorCode
+    popw %di
+    movb %cs:CriticalErrorAnswer, %al
     iretw
 )");
 

@@ -28,11 +28,14 @@ void CommandTailSuite() {
         {"   \t ", {}},
         {" LOG.TXT REP.TXT 3", {"LOG.TXT", "REP.TXT", "3"}},
         {"\t a\x01"
-         "b \x20\x20 c\x1F\r",
+         "b \x20\x20 c\x1F\x0A",
          {"a", "b", "c"}},                               // any byte up to 32 separates
         {" \"two words\" x", {"\"two", "words\"", "x"}}, // no quoting
         {" \x80\xFF\x21", {"\x80\xFF!"}},                // above 32 belongs to a word
         {" one two three four five", {"one", "two", "three", "four", "five"}},
+        // The tail ends at its carriage return, whatever the length says.
+        {" LOG REP 3\rstale words", {"LOG", "REP", "3"}},
+        {"\r REP", {}},
     };
     for (const auto& c : cases)
         CHECK(WordsAre(SplitCommandTail(c.Tail.data(), c.Tail.size()), c.Words));

@@ -45,6 +45,63 @@ std::uint32_t Ticks() {
     return std::uint32_t{call.CX} << 16 | call.DX;
 }
 
+// A BIOS's time of day (int 1Ah, 00h): the count, and the midnight flag,
+// which it clears as it answers; DOS advances its date by that flag.
+asm(R"(
+    .text
+FakeTimeOfDay:
+    pushw %ds
+    pushw $0x40
+    popw %ds
+    movw 0x6C, %dx
+    movw 0x6E, %cx
+    movb 0x70, %al
+    movb $0, 0x70
+    popw %ds
+    iretw
+)");
+extern "C" void FakeTimeOfDay();
+
+// Swaps the vector of int 1Ah for a far address; the old one.
+std::uint32_t SwapTimeVector(std::uint32_t vector) {
+    asm volatile("pushfw\n\t"
+                 "cli\n\t"
+                 "pushw %%fs\n\t"
+                 "xorw %%ax, %%ax\n\t"
+                 "movw %%ax, %%fs\n\t"
+                 "xchgl %%fs:0x68, %0\n\t"
+                 "popw %%fs\n\t"
+                 "popfw"
+                 : "+r"(vector)
+                 :
+                 : "eax", "memory");
+    return vector;
+}
+
+void SetMidnightFlag(std::uint8_t flag) {
+    asm volatile("pushw %%fs\n\t"
+                 "movw $0x40, %%ax\n\t"
+                 "movw %%ax, %%fs\n\t"
+                 "movb %0, %%fs:0x70\n\t"
+                 "popw %%fs"
+                 :
+                 : "q"(flag)
+                 : "eax", "memory");
+}
+
+std::uint8_t MidnightFlag() {
+    std::uint8_t flag = 0;
+    asm volatile("pushw %%fs\n\t"
+                 "movw $0x40, %%ax\n\t"
+                 "movw %%ax, %%fs\n\t"
+                 "movb %%fs:0x70, %0\n\t"
+                 "popw %%fs"
+                 : "=q"(flag)
+                 :
+                 : "eax", "memory");
+    return flag;
+}
+
 } // namespace
 
 void ConsoleSuite() {
@@ -93,6 +150,19 @@ void ConsoleSuite() {
     host::Pause(1000);
     const std::uint32_t passed = Ticks() - before;
     CHECK(passed >= 18 && passed <= 40);
+
+    // A pause over midnight leaves the flag for DOS to find.
+    std::uint16_t segment = 0;
+    asm("movw %%cs, %0" : "=r"(segment));
+    const std::uint32_t bios =
+        SwapTimeVector(std::uint32_t{segment} << 16 |
+                       host::dos::Offset(reinterpret_cast<const void*>(&FakeTimeOfDay)));
+    SetMidnightFlag(1);
+    host::Pause(120);
+    const std::uint8_t flag = MidnightFlag();
+    SetMidnightFlag(0);
+    SwapTimeVector(bios);
+    CHECK_EQ(flag, 1u);
 
     // Today is DOS's date.
     host::dos::Registers set;

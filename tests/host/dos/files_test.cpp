@@ -25,11 +25,28 @@ struct FakeDos {
     std::uint16_t DeviceWord = 0x0002; // a disk file
     std::uint16_t Extended = 0;
     const char* Canonical = nullptr; // else the name itself
+    std::uint16_t Version = 0x0500;
+    Outcome Unique{0, 7};
+    Outcome Deleted{0, 0};
+    std::uint32_t Length = 1000; // of every file
     int Opens = 0, Creates = 0, Closes = 0, Writes = 0;
     std::uint16_t Written[8] = {};
     std::size_t NameLength = 0;
+    // The names asked to be made, deleted and renamed, each after a letter
+    // (U made by 5Ah, C by 3Ch, D, R), in order.
+    char Trace[256] = {};
+    std::size_t Traced = 0;
 };
 FakeDos Dos;
+
+void Trace(char what, const char* name) {
+    const auto put = [](char ch) {
+        if (Dos.Traced + 1 < sizeof Dos.Trace) Dos.Trace[Dos.Traced++] = ch;
+    };
+    put(what);
+    for (; *name != '\0'; ++name) put(*name);
+    put(' ');
+}
 
 Outcome Named(const char* name, Outcome outcome, int& count) {
     ++count;
@@ -38,7 +55,10 @@ Outcome Named(const char* name, Outcome outcome, int& count) {
 }
 
 constexpr host::SystemCalls Fake = {
-    [](const char* name) { return Named(name, Dos.Created, Dos.Creates); },
+    [](const char* name) {
+        Trace('C', name);
+        return Named(name, Dos.Created, Dos.Creates);
+    },
     [](const char* name, std::uint8_t) { return Named(name, Dos.Opened, Dos.Opens); },
     [](std::uint16_t) {
         ++Dos.Closes;
@@ -55,7 +75,9 @@ constexpr host::SystemCalls Fake = {
         if (Dos.WriteError != 0) return Outcome{Dos.WriteError, 0};
         return Outcome{0, count < Dos.Stores ? count : Dos.Stores};
     },
-    [](const char*) {
+    [](const char* name) {
+        // The names the host makes for itself are in the directory ".\\".
+        if (name[0] == '.' && name[1] == '\\') return Outcome{2, 0};
         return Outcome{0, Dos.AttributeWord};
     },
     [](std::uint16_t) {
@@ -69,6 +91,24 @@ constexpr host::SystemCalls Fake = {
         return Outcome{};
     },
     [] { return Dos.Extended; },
+    [](std::uint16_t, std::uint8_t from, std::uint32_t offset) {
+        return host::dos::Position{0, from == host::dos::FromEnd ? Dos.Length : offset};
+    },
+    [](const char* name) {
+        Trace('D', name);
+        return Dos.Deleted;
+    },
+    [](const char* name, const char* newName) {
+        Trace('R', name);
+        Trace('>', newName);
+        return Outcome{};
+    },
+    [](host::dos::CanonicalName& into) {
+        std::memcpy(into + std::strlen(into), "UNIQUE", 7);
+        Trace('U', into);
+        return Dos.Unique;
+    },
+    [] { return Dos.Version; },
 };
 
 // A fresh fake for each case; the real services come back at the end.
@@ -176,7 +216,7 @@ void FileSuite() {
         CHECK_EQ(Dos.Writes, 2);
         CHECK_EQ(host::CloseText(file), 0);
         CHECK(Dos.Writes == 2 && Dos.Written[0] == 128 && Dos.Written[1] == 128);
-        CHECK_EQ(Dos.Closes, 1);
+        CHECK_EQ(Dos.Closes, 2); // the look at the old report, then the new one
 
         CHECK_EQ(host::CreateText(file, "REPORT.TXT", host::TextFile{}), 0);
         host::WriteText(file, "tail");
@@ -221,7 +261,7 @@ void FileSuite() {
         CHECK_EQ(Dos.Creates, 0);
         Dos.Canonical = "C:\\HOST\\REPORT.TXT";
         CHECK_EQ(host::CreateText(report, "REPORT.TXT", log), 0);
-        CHECK_EQ(Dos.Creates, 1);
+        CHECK(std::string_view(Dos.Trace) == "U.\\UNIQUE ");
     }
     {
         // DOS takes names of at most 79 characters.
@@ -248,6 +288,118 @@ void FileSuite() {
         Dos.ReadError = 83;
         Dos.Extended = 21;
         CHECK_EQ(host::ReadBytes(file, into, sizeof into, count), 152);
+    }
+}
+
+void ReplaceSuite() {
+    // What stands under the report's name decides how it is written: a
+    // plain file or none is written beside it (5Ah in its directory) and
+    // put in place at the close; anything else is created in place (3Ch).
+    constexpr Outcome Made{0, 7};
+    struct {
+        const char* What;
+        const char* Name;
+        std::uint16_t DeviceWord;
+        std::uint16_t AttributeWord;
+        Outcome Opened; // the look at what stands there
+        Outcome Unique;
+        std::string_view Trace;
+    } const cases[] = {
+        {"a plain file",
+         "REPORT.TXT",
+         0x0002,
+         0x20,
+         {0, 5},
+         Made,
+         "U.\\UNIQUE RREPORT.TXT >.\\UNIQUE.OLD R.\\UNIQUE >REPORT.TXT D.\\UNIQUE.OLD "},
+        {"no file yet",
+         "C:\\OUT\\R.REP",
+         0x0002,
+         0x20,
+         {2, 0},
+         Made,
+         "UC:\\OUT\\UNIQUE RC:\\OUT\\UNIQUE >C:\\OUT\\R.REP "},
+        {"the current directory of a drive",
+         "D:R.REP",
+         0x0002,
+         0x00,
+         {0, 5},
+         Made,
+         "UD:.\\UNIQUE RD:R.REP >D:.\\UNIQUE.OLD RD:.\\UNIQUE >D:R.REP DD:.\\UNIQUE.OLD "},
+        {"a character device", "CON", 0x80D3, 0x00, {0, 5}, Made, "CCON "},
+        {"a read-only file", "REPORT.TXT", 0x0002, 0x21, {0, 5}, Made, "CREPORT.TXT "},
+        {"a hidden file", "REPORT.TXT", 0x0002, 0x02, {0, 5}, Made, "CREPORT.TXT "},
+        {"a file that cannot be looked at",
+         "REPORT.TXT",
+         0x0002,
+         0x20,
+         {4, 0},
+         Made,
+         "CREPORT.TXT "},
+        {"a directory that takes no new file",
+         "REPORT.TXT",
+         0x0002,
+         0x20,
+         {0, 5},
+         {5, 0},
+         "U.\\UNIQUE CREPORT.TXT "},
+    };
+    for (const auto& c : cases) {
+        const WithFakeDos fake;
+        Dos.DeviceWord = c.DeviceWord;
+        Dos.AttributeWord = c.AttributeWord;
+        Dos.Opened = c.Opened;
+        Dos.Unique = c.Unique;
+        host::TextFile file;
+        const bool made = host::CreateText(file, c.Name, host::TextFile{}) == 0;
+        host::WriteText(file, "row");
+        const bool closed = host::CloseText(file) == 0;
+        if (!CHECK(made && closed && std::string_view(Dos.Trace) == c.Trace)) Note(c.What);
+    }
+    {
+        // DOS 2 has no 5Ah: a name of eight hexadecimal digits no file has,
+        // made with 3Ch.
+        const WithFakeDos fake;
+        Dos.Version = 0x020B;
+        host::TextFile file;
+        CHECK_EQ(host::CreateText(file, "REPORT.TXT", host::TextFile{}), 0);
+        const std::string_view trace(Dos.Trace);
+        CHECK(trace.size() == 12 && trace.starts_with("C.\\") && trace.back() == ' ');
+        bool hex = true;
+        for (std::size_t i = 3; i < 11 && i < trace.size(); ++i)
+            hex = hex &&
+                  ((trace[i] >= '0' && trace[i] <= '9') || (trace[i] >= 'A' && trace[i] <= 'F'));
+        CHECK(hex);
+    }
+    {
+        // A wildcard in the name is refused as DOS refuses it elsewhere,
+        // before anything is looked at or made.
+        const WithFakeDos fake;
+        host::TextFile file;
+        for (const char* name : {"R*.REP", "C:\\OUT\\REPORT.?", "*"})
+            CHECK_EQ(host::CreateText(file, name, host::TextFile{}), 3);
+        CHECK(Dos.Opens == 0 && Dos.Traced == 0);
+    }
+    {
+        // The old report that cannot be deleted once it is aside is put
+        // back, and the new one removed; so is one whose run fails before
+        // its close.
+        const WithFakeDos fake;
+        host::TextFile file;
+        CHECK_EQ(host::CreateText(file, "REPORT.TXT", host::TextFile{}), 0);
+        Dos.Deleted = {5, 0};
+        CHECK_EQ(host::CloseText(file), 5);
+        CHECK(std::string_view(Dos.Trace) ==
+              "U.\\UNIQUE RREPORT.TXT >.\\UNIQUE.OLD R.\\UNIQUE >REPORT.TXT D.\\UNIQUE.OLD "
+              "RREPORT.TXT >.\\UNIQUE R.\\UNIQUE.OLD >REPORT.TXT D.\\UNIQUE ");
+        Dos = FakeDos{};
+        CHECK_EQ(host::CreateText(file, "REPORT.TXT", host::TextFile{}), 0);
+        const int closes = Dos.Closes;
+        host::dos::AbandonReport();
+        CHECK(std::string_view(Dos.Trace) == "U.\\UNIQUE D.\\UNIQUE ");
+        CHECK_EQ(Dos.Closes, closes + 1);
+        host::dos::AbandonReport(); // nothing left to remove
+        CHECK_EQ(Dos.Closes, closes + 1);
     }
 }
 

@@ -15,6 +15,7 @@ void StartSuite();
 void CommandTailSuite();
 void ErrorNumberSuite();
 void FileSuite();
+void ReplaceSuite();
 void CountrySuite();
 void RealServicesSuite();
 void ConsoleSuite();
@@ -28,6 +29,7 @@ constexpr Suite Suites[] = {
     {"command tail", CommandTailSuite},
     {"error numbers", ErrorNumberSuite},
     {"text files", FileSuite},
+    {"reports written beside", ReplaceSuite},
     {"country case map", CountrySuite},
     {"DOS file services", RealServicesSuite},
     {"screen, pause and date", ConsoleSuite},

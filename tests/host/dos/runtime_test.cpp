@@ -128,9 +128,20 @@ void StartSuite() {
     CHECK_EQ(vector & 0xFFFFu,
              host::dos::Offset(reinterpret_cast<const void*>(&FailCriticalError)));
     CHECK_EQ(vector >> 16, segment);
-    std::uint32_t answer = 0x0100; // a read on drive A:, what DOS would say
-    asm volatile("int $0x24" : "+a"(answer) : : "memory");
-    CHECK_EQ(answer & 0xFFu, 3u);
+    // It answers "fail" (3), or "ignore" (0) on DOS 2, which has no "fail",
+    // and keeps DOS's code of the failure (DI's low byte, from 19) for the
+    // call that met it.
+    for (const std::uint8_t given : {std::uint8_t{3}, std::uint8_t{0}}) {
+        CriticalErrorAnswer = given;
+        std::uint32_t answer = 0x0100; // a read on drive A:, what DOS would say
+        std::uint32_t device = 0xAB02; // "drive not ready"
+        asm volatile("int $0x24" : "+a"(answer), "+D"(device) : : "memory");
+        CHECK_EQ(answer & 0xFFu, given);
+        CHECK_EQ(device, 0xAB02u);
+        CHECK_EQ(CriticalErrorCode, 21u);
+    }
+    CriticalErrorAnswer = 3;
+    CriticalErrorCode = 0;
 }
 
 } // namespace dos_tests
