@@ -1,4 +1,4 @@
-# The DOS build (toolchain cmake/i386-dos.cmake): every program is an ELF
+# The DOS build (toolchain cmake/toolchains/i386-dos.cmake): every program is an ELF
 # linked through host/dos/com.ld and turned into a .COM; the start routine,
 # the C functions and the interrupt calls (host/dos/runtime/) are the DOS
 # host's own, and every DOS program's.

@@ -4,9 +4,9 @@
  * `objcopy -O binary`; the BSS is not in the file, the start routine clears it.
  *
  * Any DOS program of the project's (a test runner, a date setter) is linked
- * the same way: compile it with the flags of cmake/i386-dos.cmake, give it an
- * ordinary `int main(int, char**)` (both arguments are 0 and null; the
- * command tail is read from the prefix), link it with the library
+ * the same way: compile it with the flags of cmake/toolchains/i386-dos.cmake,
+ * give it an ordinary `int main(int, char**)` (both arguments are 0 and null;
+ * the command tail is read from the prefix), link it with the library
  * moxtru_dos_runtime (host/dos/runtime/: the start routine start.cpp, the C
  * functions cfunctions.cpp, the interrupt calls interrupts.cpp) and
  *     -nostdlib -static -fuse-ld=lld -Wl,-T,host/dos/com.ld

@@ -1,6 +1,4 @@
 # 64-bit RISC-V Linux (Debian riscv64), under qemu.
-set(MOXTRU_TRIPLET riscv64-linux-gnu)
-set(MOXTRU_PROCESSOR riscv64)
 set(MOXTRU_DEBIAN_ARCH riscv64)
-set(MOXTRU_QEMU qemu-riscv64-static)
+set(MOXTRU_PROCESSOR riscv64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -4,9 +4,24 @@
 # Programs run under qemu-user with that directory as their library prefix:
 # started by CMake through the emulator below, and started by a test itself
 # through binfmt_misc, QEMU_LD_PREFIX being handed down to them.
-# Each target's file sets MOXTRU_TRIPLET, MOXTRU_PROCESSOR, MOXTRU_DEBIAN_ARCH
-# and MOXTRU_QEMU (empty where this machine runs the target's programs itself)
-# and includes this one.
+# Each target's file sets MOXTRU_DEBIAN_ARCH and MOXTRU_PROCESSOR and
+# includes this one, which takes the triplet and the emulator from the
+# architecture's line in linux-architectures.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/linux-architectures MOXTRU_ARCHITECTURE
+     REGEX "^${MOXTRU_DEBIAN_ARCH}[ \t]")
+if(NOT MOXTRU_ARCHITECTURE)
+  message(FATAL_ERROR "${MOXTRU_DEBIAN_ARCH} is not in ${CMAKE_CURRENT_LIST_DIR}/linux-architectures")
+endif()
+string(REGEX REPLACE "[ \t]+" ";" MOXTRU_ARCHITECTURE "${MOXTRU_ARCHITECTURE}")
+list(GET MOXTRU_ARCHITECTURE 1 MOXTRU_TRIPLET)
+list(GET MOXTRU_ARCHITECTURE 2 MOXTRU_QEMU)
+# Empty where this machine runs the target's programs itself.
+if(MOXTRU_QEMU STREQUAL "-")
+  set(MOXTRU_QEMU "")
+else()
+  set(MOXTRU_QEMU qemu-${MOXTRU_QEMU}-static)
+endif()
+
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${MOXTRU_PROCESSOR})
 set(CMAKE_LIBRARY_ARCHITECTURE ${MOXTRU_TRIPLET})
