@@ -1,12 +1,38 @@
+// The POSIX host's files: the error table, its spellings of the names the
+// shared cases use, and the edges of its own system.
 #include "host/internal.h"
 #include "host/posix/system_calls.h"
+#include "tests/host/file_spellings.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+
+namespace testing_support {
+
+FileSpellings SpellingsIn(const Sandbox& box) {
+    const std::string dir = box.Dir().string();
+    const std::string up = dir + "/../" + box.Dir().filename().string();
+    std::filesystem::create_hard_link(box.PathOf("activity.log"), box.PathOf("hard.log"));
+    std::filesystem::create_symlink(box.PathOf("activity.log"), box.PathOf("symbolic.log"));
+    box.Write("plain", "x");
+    return {
+        .Directory = {dir, dir + "/", dir + "/.", up},
+        .ActivityLog = {box.PathOf("activity.log"), dir + "/./activity.log", dir + "//activity.log",
+                        up + "/activity.log", box.PathOf("hard.log"), box.PathOf("symbolic.log")},
+        .MissingFile = {box.PathOf("absent.log"), dir + "/./absent.log"},
+        .MissingDirectory = {box.PathOf("no/such/dir/absent.log"), "/no-such-dir-at-all/absent.log",
+                             box.PathOf("plain/below")},
+        .Unnameable = {std::string(5000, 'a'), box.PathOf(std::string(300, 'r'))},
+        .NullDevice = {"/dev/null"},
+    };
+}
+
+} // namespace testing_support
 
 namespace {
 
@@ -34,51 +60,13 @@ TEST(ErrorNumbers, FollowTheHostTable) {
         EXPECT_EQ(host::ErrorNumberFor(c.Error, c.Action, "x"), c.Number) << c.Error;
 }
 
-TEST(ErrorNumbers, AMissingFileIsTwoAndAMissingDirectoryThree) {
-    const Sandbox box;
-    host::TextFile file;
-    EXPECT_EQ(host::OpenForReading(file, box.PathOf("absent.log").c_str()), 2);
-    EXPECT_EQ(host::OpenForReading(file, box.PathOf("no/such/dir/absent.log").c_str()), 3);
-    EXPECT_EQ(host::OpenForReading(file, "/no-such-dir-at-all/absent.log"), 3);
-    box.Write("plain", "x");
-    EXPECT_EQ(host::OpenForReading(file, box.PathOf("plain/below").c_str()), 3);
-    const std::string tooLong(5000, 'a');
-    EXPECT_EQ(host::CreateText(file, tooLong.c_str(), host::TextFile{}), 3);
-}
-
-TEST(TextFiles, ADirectoryIsRefusedEitherWay) {
-    const Sandbox box;
-    host::TextFile file;
-    EXPECT_EQ(host::OpenForReading(file, box.Dir().c_str()), 5);
-    EXPECT_EQ(host::CreateText(file, box.Dir().c_str(), host::TextFile{}), 5);
-    EXPECT_EQ(host::ReplaceText(file, box.Dir().c_str()), 5);
-    EXPECT_EQ(file.Handle, -1);
-}
-
-TEST(TextFiles, CreatingAFileHeldOpenIsRefusedAndEmptiesNothing) {
-    const Sandbox box;
-    box.Write("activity.log", "930922 line\r\n");
-    host::TextFile log;
-    ASSERT_EQ(host::OpenForReading(log, box.PathOf("activity.log").c_str()), 0);
-    host::TextFile report;
-    EXPECT_EQ(host::CreateText(report, box.PathOf("activity.log").c_str(), log), 5);
-    EXPECT_EQ(host::CreateText(report, (box.Dir() / "." / "activity.log").c_str(), log), 5);
-    EXPECT_EQ(box.Read("activity.log"), "930922 line\r\n");
-    EXPECT_EQ(host::CloseText(log), 0);
-}
-
 TEST(TextFiles, ACharacterDeviceGetsEveryLineAtItsEnd) {
     host::TextFile full;
     ASSERT_EQ(host::CreateText(full, "/dev/full", host::TextFile{}), 0);
     EXPECT_TRUE(full.IsDevice);
     host::WriteText(full, "short");
     EXPECT_EQ(host::EndLine(full), 101);
-    host::TextFile null;
-    ASSERT_EQ(host::CreateText(null, "/dev/null", host::TextFile{}), 0);
-    host::WriteText(null, "line");
-    EXPECT_EQ(host::EndLine(null), 0);
-    EXPECT_EQ(null.Held, 0);
-    EXPECT_EQ(host::CloseText(null), 0);
+    EXPECT_EQ(host::CloseText(full), 0);
 }
 
 // A write the system interrupts is made again, and nothing is lost or

@@ -1,7 +1,9 @@
 // Text files through the host, the same on every system: the 128-byte
-// buffer, replacing, and what a short or failed write leaves.
+// buffer, replacing, what a short or failed write leaves, and the names a
+// host refuses, each under every spelling the host has for it.
 #include "host/host.h"
 #include "host/line_in_place.h"
+#include "tests/host/file_spellings.h"
 #include "tests/support/fault_seam.h"
 #include "tests/support/sandbox.h"
 
@@ -11,11 +13,108 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
+using testing_support::FileSpellings;
 using testing_support::Injection;
 using testing_support::Sandbox;
+
+constexpr const char* LogText = "930922 line\r\n";
+
+// Puts the log in the sandbox, then asks the host for its spellings.
+FileSpellings WithTheLog(const Sandbox& box) {
+    box.Write("activity.log", LogText);
+    return SpellingsIn(box);
+}
+
+enum class Way : std::uint8_t { Open, Create, Replace };
+
+std::uint16_t Attempt(host::TextFile& file, Way way, const std::string& name) {
+    switch (way) {
+    case Way::Open:
+        return host::OpenForReading(file, name.c_str());
+    case Way::Create:
+        return host::CreateText(file, name.c_str(), host::TextFile{});
+    case Way::Replace:
+        return host::ReplaceText(file, name.c_str());
+    }
+    return 0;
+}
+
+const char* WayName(Way way) {
+    switch (way) {
+    case Way::Open:
+        return "open";
+    case Way::Create:
+        return "create";
+    case Way::Replace:
+        return "replace";
+    }
+    return "";
+}
+
+TEST(TextFiles, ARefusedNameGivesItsNumberUnderEverySpellingAndLeavesNothing) {
+    const Sandbox box;
+    const FileSpellings names = WithTheLog(box);
+    struct Case {
+        const char* What;
+        const std::vector<std::string>& Spellings;
+        std::vector<Way> Ways;
+        std::uint16_t Number;
+    };
+    const std::vector<Way> everyWay{Way::Open, Way::Create, Way::Replace};
+    const Case cases[] = {
+        {"a directory", names.Directory, everyWay, 5},
+        {"a missing file", names.MissingFile, {Way::Open}, 2},
+        {"a missing directory", names.MissingDirectory, everyWay, 3},
+        {"a name no file can have", names.Unnameable, everyWay, 3},
+    };
+    const std::vector<std::string> before = box.Names();
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.Spellings.empty()) << c.What;
+        for (const std::string& name : c.Spellings)
+            for (const Way way : c.Ways) {
+                host::TextFile file;
+                EXPECT_EQ(Attempt(file, way, name), c.Number)
+                    << c.What << ", " << WayName(way) << ": " << name;
+                EXPECT_EQ(file.Handle, host::NoHandle) << name;
+            }
+    }
+    EXPECT_EQ(box.Names(), before);
+    EXPECT_EQ(box.Read("activity.log"), LogText);
+}
+
+TEST(TextFiles, CreatingAFileHeldOpenIsRefusedByAnyNameAndEmptiesNothing) {
+    const Sandbox box;
+    const FileSpellings names = WithTheLog(box);
+    host::TextFile log;
+    ASSERT_EQ(host::OpenForReading(log, box.PathOf("activity.log").c_str()), 0);
+    ASSERT_FALSE(names.ActivityLog.empty());
+    for (const std::string& name : names.ActivityLog) {
+        host::TextFile report;
+        EXPECT_EQ(host::CreateText(report, name.c_str(), log), 5) << name;
+        EXPECT_EQ(report.Handle, host::NoHandle) << name;
+    }
+    EXPECT_EQ(box.Read("activity.log"), LogText);
+    EXPECT_EQ(host::CloseText(log), 0);
+}
+
+TEST(TextFiles, TheNullDeviceTakesAReportLineByLine) {
+    const Sandbox box;
+    const FileSpellings names = WithTheLog(box);
+    ASSERT_FALSE(names.NullDevice.empty());
+    for (const std::string& name : names.NullDevice) {
+        host::TextFile null;
+        ASSERT_EQ(host::CreateText(null, name.c_str(), host::TextFile{}), 0) << name;
+        EXPECT_TRUE(null.IsDevice) << name;
+        host::WriteText(null, "line");
+        EXPECT_EQ(host::EndLine(null), 0) << name;
+        EXPECT_EQ(null.Held, 0) << name;
+        EXPECT_EQ(host::CloseText(null), 0) << name;
+    }
+}
 
 // A file of two names is written in place, so that each hand-over to the
 // system shows under its name at once.

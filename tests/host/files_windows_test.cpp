@@ -1,6 +1,7 @@
-// The Windows host's files: the error table, and each number met for real
-// on the system (here, under Wine).
+// The Windows host's files: the error table, its spellings of the names the
+// shared cases use, and the edges of its own system (here, under Wine).
 #include "host/internal.h"
+#include "tests/host/file_spellings.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,32 @@
 #include <windows.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace testing_support {
+
+FileSpellings SpellingsIn(const Sandbox& box) {
+    const std::string dir = box.Dir().string();
+    const std::string forward = box.Dir().generic_string();
+    std::filesystem::create_hard_link(box.PathOf("activity.log"), box.PathOf("hard.log"));
+    box.Write("plain", "x");
+    return {
+        .Directory = {dir, dir + "\\", dir + "\\.", forward},
+        .ActivityLog = {box.PathOf("activity.log"), box.PathOf("./activity.log"),
+                        box.PathOf("ACTIVITY.LOG"), forward + "/activity.log",
+                        box.PathOf("hard.log")},
+        .MissingFile = {box.PathOf("absent.log"), forward + "/absent.log"},
+        .MissingDirectory = {box.PathOf("no/such/dir/absent.log"), box.PathOf("plain\\below")},
+        .Unnameable = {std::string(300, 'n'), box.PathOf(std::string(300, 'r')),
+                       box.PathOf("a<b>")},
+        .NullDevice = {"\\\\.\\NUL", "NUL"},
+    };
+}
+
+} // namespace testing_support
 
 namespace {
 
@@ -35,19 +59,12 @@ TEST(ErrorNumbers, FollowTheHostTable) {
             << c.Error;
 }
 
-TEST(ErrorNumbers, MetForRealOnTheSystem) {
+// A file that another handle holds without sharing: the new one is written
+// beside it, and putting it in place is refused after a bounded wait, which
+// leaves the old one and nothing else.
+TEST(TextFiles, AFileHeldWithoutSharingIsRefusedAndLeftAsItWas) {
     const Sandbox box;
     host::TextFile file;
-    EXPECT_EQ(host::OpenForReading(file, box.PathOf("absent.log").c_str()), 2);
-    EXPECT_EQ(host::OpenForReading(file, box.PathOf("no/such/dir/absent.log").c_str()), 3);
-    EXPECT_EQ(host::OpenForReading(file, std::string(300, 'n').c_str()), 3);
-    EXPECT_EQ(host::CreateText(file, box.PathOf(std::string(300, 'r')).c_str(), host::TextFile{}),
-              3);
-    EXPECT_EQ(host::CreateText(file, box.PathOf("a<b>").c_str(), host::TextFile{}), 3);
-
-    // A file that another handle holds without sharing: the new one is
-    // written beside it, and putting it in place is refused after a
-    // bounded wait, which leaves the old one and nothing else.
     box.Write("held.log", "930922 line\r\n");
     const std::wstring held = box.Dir().wstring() + L"\\held.log";
     const HANDLE holder = ::CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -66,38 +83,6 @@ TEST(ErrorNumbers, MetForRealOnTheSystem) {
     EXPECT_EQ(box.Read("held.log"), "930922 line\r\n");
     EXPECT_EQ(file.Handle, host::NoHandle);
     EXPECT_EQ(box.Names(), std::vector<std::string>{"held.log"});
-}
-
-TEST(TextFiles, ADirectoryIsRefusedEitherWay) {
-    const Sandbox box;
-    host::TextFile file;
-    EXPECT_EQ(host::OpenForReading(file, box.Dir().string().c_str()), 5);
-    EXPECT_EQ(host::CreateText(file, box.Dir().string().c_str(), host::TextFile{}), 5);
-    EXPECT_EQ(host::ReplaceText(file, box.Dir().string().c_str()), 5);
-    EXPECT_EQ(file.Handle, host::NoHandle);
-}
-
-TEST(TextFiles, TheNulDeviceTakesAReportLineByLine) {
-    host::TextFile null;
-    ASSERT_EQ(host::CreateText(null, "\\\\.\\NUL", host::TextFile{}), 0);
-    EXPECT_TRUE(null.IsDevice);
-    host::WriteText(null, "line");
-    EXPECT_EQ(host::EndLine(null), 0);
-    EXPECT_EQ(null.Held, 0);
-    EXPECT_EQ(host::CloseText(null), 0);
-}
-
-TEST(TextFiles, CreatingAFileHeldOpenIsRefusedByAnyNameAndEmptiesNothing) {
-    const Sandbox box;
-    box.Write("activity.log", "930922 line\r\n");
-    host::TextFile log;
-    ASSERT_EQ(host::OpenForReading(log, box.PathOf("activity.log").c_str()), 0);
-    host::TextFile report;
-    for (const std::string& name :
-         {box.PathOf("activity.log"), box.PathOf("./activity.log"), box.PathOf("ACTIVITY.LOG")})
-        EXPECT_EQ(host::CreateText(report, name.c_str(), log), 5) << name;
-    EXPECT_EQ(box.Read("activity.log"), "930922 line\r\n");
-    EXPECT_EQ(host::CloseText(log), 0);
 }
 
 TEST(TextFiles, ANoteHeldOpenElsewhereIsReplacedOnceLetGoAndOtherwiseLeftAsItWas) {

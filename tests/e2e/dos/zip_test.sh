@@ -39,7 +39,7 @@ cmp -s <(tr -d '\r' <"$drive/LICENSE.TXT") "$source/LICENSE" || fail "LICENSE.TX
 cmp -s "$drive/EXAMPLES/ACTIVITY.REP" "$source/sample/activity.report" ||
     fail "EXAMPLES\\ACTIVITY.REP is not the sample's report"
 
-cp "$build/tests/dos/SETDATE.COM" "$drive/"
+cp "$build/tests/e2e/dos/SETDATE.COM" "$drive/"
 # The nightly batches of README.TXT and MANUAL.TXT, taken as printed (their
 # indented lines from @ECHO OFF to :DONE), with the program where they put
 # it and the host's files in C:\HOST. Each night reaches one branch: a

@@ -2,7 +2,7 @@
 // note in the root, devices as the report, the run-time errors DOS itself
 // produces, and reports byte for byte the same as the POSIX program's on
 // generated logs. Each test is one DOSBox start for all of its cases.
-#include "tests/dos/session.h"
+#include "tests/e2e/dos/session.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // One DOSBox start for a batch of cases; see session.h.
-#include "tests/dos/session.h"
+#include "tests/e2e/dos/session.h"
 
 #include <algorithm>
 #include <cstdio>
