@@ -1,7 +1,8 @@
 # The DOS build (toolchain cmake/toolchains/i386-dos.cmake): every program is an ELF
 # linked through host/dos/com.ld and turned into a .COM; the start routine,
-# the C functions and the interrupt calls (host/dos/runtime/) are the DOS
-# host's own, and every DOS program's.
+# the C functions and the interrupt calls (host/dos/runtime/, whose header
+# dos.h includes nothing of the host's) lie beneath the DOS host, and every
+# DOS program's.
 set(MOXTRU_DOS_SCRIPT ${PROJECT_SOURCE_DIR}/host/dos/com.ld)
 moxtru_library(moxtru_dos_runtime host/dos/runtime/start.cpp host/dos/runtime/cfunctions.cpp
                host/dos/runtime/interrupts.cpp)

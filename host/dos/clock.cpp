@@ -1,5 +1,4 @@
-#include "host/dos/dos.h"
-#include "host/internal.h"
+#include "host/dos/internal.h"
 
 namespace host {
 

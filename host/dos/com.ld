@@ -7,8 +7,9 @@
  * the same way: compile it with the flags of cmake/toolchains/i386-dos.cmake,
  * give it an ordinary `int main(int, char**)` (both arguments are 0 and null;
  * the command tail is read from the prefix), link it with the library
- * moxtru_dos_runtime (host/dos/runtime/: the start routine start.cpp, the C
- * functions cfunctions.cpp, the interrupt calls interrupts.cpp) and
+ * moxtru_dos_runtime (host/dos/runtime/, interface dos.h: the start routine
+ * start.cpp, the C functions cfunctions.cpp, the interrupt calls and the one
+ * write interrupts.cpp) and
  *     -nostdlib -static -fuse-ld=lld -Wl,-T,host/dos/com.ld
  * then `objcopy -O binary` the result into NAME.COM. The CMake function
  * moxtru_dos_program (cmake/dos-build.cmake) does all of it.

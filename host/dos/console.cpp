@@ -3,8 +3,7 @@
 // wrap at the right edge and scroll the screen at the bottom. Standard
 // output carries only the answers to --help and --version and the run-time
 // error report, so redirecting it captures them alone.
-#include "host/dos/dos.h"
-#include "host/internal.h"
+#include "host/dos/internal.h"
 
 namespace host {
 
@@ -75,18 +74,12 @@ void PutGlyph(Screen& screen, char ch) {
     if (++screen.Column == screen.Columns) NextRow(screen);
 }
 
-// 0, or the error number of a write that failed or stored less. Nothing is
-// handed over when there is nothing: a write of no bytes cuts a file short.
+// 0, or the error number of a write that failed or stored less.
 std::uint16_t WriteAll(std::uint16_t handle, std::string_view text) {
-    if (text.empty()) return 0;
-    dos::Registers call;
-    call.AX = 0x4000;
-    call.BX = handle;
-    call.CX = static_cast<std::uint16_t>(text.size());
-    call.DX = dos::Offset(text.data());
-    DosInterrupt21(call);
-    if (dos::Failed(call)) return ErrorNumberFor(call.AX, FileAction::Write, "");
-    return call.AX < text.size() ? DiskFull : 0;
+    const dos::Outcome written =
+        Calls.Write(handle, text.data(), static_cast<std::uint16_t>(text.size()));
+    if (written.Error != 0) return ErrorNumberFor(written.Error, FileAction::Write, "");
+    return written.Value < text.size() ? DiskFull : 0;
 }
 
 } // namespace

@@ -1,9 +1,32 @@
 // The country case map: DOS's country information (38h) gives the far
 // address of the country's upper-case routine; the near routine the case
 // walk of 128..165 reaches it through CallCountryCaseMap.
-#include "host/dos/dos.h"
-#include "host/dos/system_calls.h"
-#include "host/internal.h"
+#include "host/dos/internal.h"
+
+extern "C" {
+std::uint16_t CountryCaseMapAddress[2] = {0, 0};
+}
+
+// The country's routine is DOS's own code, which may change any register:
+// all are kept around the far call, as the interrupt calls keep them.
+asm(R"(
+    .text
+    .globl CallCountryCaseMap
+CallCountryCaseMap:
+    pushal
+    pushw %ds
+    pushw %es
+    movb 40(%esp), %al
+    lcallw *CountryCaseMapAddress
+    movzwl %sp, %esp
+    popw %es
+    popw %ds
+    movb %al, 28(%esp)
+    popal
+    movzbl %al, %eax
+    cld
+    retl
+)");
 
 namespace host {
 

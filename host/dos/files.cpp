@@ -1,134 +1,14 @@
 // Text files over DOS handles, through the int 21h file services, whose
 // error codes are the error numbers themselves. Every service is called
-// through one table, which a test may replace.
+// through the table of host/dos/system_calls.cpp, which a test may replace.
 //
 // A report that is a plain file is written beside its name, under a name of
 // DOS's making in the same directory, and put in place when it is whole:
 // the old one deleted, the new one renamed. Between the two the name is
 // briefly absent; DOS has no rename over an existing name.
-#include "host/dos/dos.h"
-#include "host/dos/system_calls.h"
-#include "host/internal.h"
-
-extern "C" {
-std::uint16_t CriticalErrorCode = 0;
-}
+#include "host/dos/internal.h"
 
 namespace host {
-namespace dos {
-namespace {
-
-// A device failure the critical-error handler met during the call is the
-// call's failure, whatever DOS made of the handler's answer: DOS 2 knows
-// no "fail" and is told "ignore", so the call would seem to succeed.
-Outcome Call(Registers& call) {
-    CriticalErrorCode = 0;
-    DosInterrupt21(call);
-    if (CriticalErrorCode != 0) return {CriticalErrorCode, 0};
-    if (Failed(call)) return {call.AX, 0};
-    return {0, call.AX};
-}
-
-Outcome WithName(std::uint16_t ax, const char* name, std::uint16_t cx = 0,
-                 const char* other = nullptr) {
-    Registers call;
-    call.AX = ax;
-    call.CX = cx;
-    call.DX = Offset(name);
-    call.DI = Offset(other); // 56h's new name, at ES:DI
-    return Call(call);
-}
-
-Outcome WithHandle(std::uint16_t ax, std::uint16_t handle, std::uint16_t cx = 0,
-                   const void* buffer = nullptr) {
-    Registers call;
-    call.AX = ax;
-    call.BX = handle;
-    call.CX = cx;
-    call.DX = Offset(buffer);
-    return Call(call);
-}
-
-Outcome Attributes(const char* name) {
-    Registers call;
-    call.AX = 0x4300;
-    call.DX = Offset(name);
-    DosInterrupt21(call);
-    if (Failed(call)) return {call.AX, 0};
-    return {0, call.CX};
-}
-
-Outcome DeviceInformation(std::uint16_t handle) {
-    Registers call;
-    call.AX = 0x4400;
-    call.BX = handle;
-    DosInterrupt21(call);
-    if (Failed(call)) return {call.AX, 0};
-    return {0, call.DX};
-}
-
-Position Seek(std::uint16_t handle, std::uint8_t from, std::uint32_t offset) {
-    Registers call;
-    call.AX = static_cast<std::uint16_t>(0x4200 | from);
-    call.BX = handle;
-    call.CX = static_cast<std::uint16_t>(offset >> 16);
-    call.DX = static_cast<std::uint16_t>(offset);
-    const Outcome moved = Call(call);
-    if (moved.Error != 0) return {moved.Error, 0};
-    return {0, std::uint32_t{call.DX} << 16 | call.AX};
-}
-
-std::uint16_t Version() {
-    Registers call;
-    call.AX = 0x3000;
-    DosInterrupt21(call);
-    return static_cast<std::uint16_t>((call.AX & 0xFF) << 8 | call.AX >> 8);
-}
-
-// DOS writes the canonical name into the buffer it is given at DS:DI.
-// cppcheck-suppress constParameterCallback
-Outcome TrueName(const char* name, CanonicalName& into) {
-    Registers call;
-    call.AX = 0x6000;
-    call.SI = Offset(name);
-    call.DI = Offset(into);
-    return Call(call);
-}
-
-std::uint16_t ExtendedError() {
-    Registers call;
-    call.AX = 0x5900;
-    DosInterrupt21(call);
-    return call.AX;
-}
-
-constexpr SystemCalls Real = {
-    [](const char* name) { return WithName(0x3C00, name); },
-    [](const char* name, std::uint8_t mode) {
-        return WithName(static_cast<std::uint16_t>(0x3D00 | mode), name);
-    },
-    [](std::uint16_t handle) { return WithHandle(0x3E00, handle); },
-    [](std::uint16_t handle, void* into, std::uint16_t count) {
-        return WithHandle(0x3F00, handle, count, into);
-    },
-    [](std::uint16_t handle, const void* from, std::uint16_t count) {
-        return WithHandle(0x4000, handle, count, from);
-    },
-    Attributes,
-    DeviceInformation,
-    TrueName,
-    ExtendedError,
-    Seek,
-    [](const char* name) { return WithName(0x4100, name); },
-    [](const char* name, const char* newName) { return WithName(0x5600, name, 0, newName); },
-    [](CanonicalName& into) { return WithName(0x5A00, into); },
-    Version,
-};
-SystemCalls Calls = Real;
-
-} // namespace
-} // namespace dos
-
 namespace dos {
 namespace {
 
@@ -193,14 +73,6 @@ void WholeName(const char* name, CanonicalName& into) {
 
 } // namespace dos
 
-const SystemCalls& RealSystemCalls() {
-    return dos::Real;
-}
-
-void UseSystemCalls(const SystemCalls& calls) {
-    dos::Calls = calls;
-}
-
 namespace {
 
 // DOS takes names of at most 79 characters; a longer one is cut.
@@ -219,7 +91,7 @@ const char* Cut(const char* name) {
 
 // Services DOS 3 brought (60h, 5Ah, 59h) are used from DOS 3 on.
 bool BeforeDos3() {
-    return dos::Calls.Version() < 0x0300;
+    return Calls.Version() < 0x0300;
 }
 
 // A file's identity is its canonical name, kept as two 64-bit digests of
@@ -228,7 +100,7 @@ void Identify(TextFile& file, const char* name) {
     dos::CanonicalName canonical = {};
     if (BeforeDos3()) {
         dos::WholeName(name, canonical);
-    } else if (dos::Calls.TrueName(name, canonical).Error != 0) {
+    } else if (Calls.TrueName(name, canonical).Error != 0) {
         return;
     }
     std::uint64_t first = 0xCBF29CE484222325u; // FNV-1a
@@ -251,12 +123,12 @@ bool SameFile(const TextFile& a, const TextFile& b) {
 }
 
 bool IsDirectory(const char* name) {
-    const dos::Outcome looked = dos::Calls.Attributes(name);
+    const dos::Outcome looked = Calls.Attributes(name);
     return looked.Error == 0 && (looked.Value & dos::DirectoryAttribute) != 0;
 }
 
 bool IsCharacterDevice(std::uint16_t handle) {
-    const dos::Outcome device = dos::Calls.DeviceInformation(handle);
+    const dos::Outcome device = Calls.DeviceInformation(handle);
     return device.Error == 0 && (device.Value & dos::CharacterDevice) != 0;
 }
 
@@ -287,19 +159,19 @@ std::uint8_t LogBytes[ComparedBytes];
 std::uint8_t NameBytes[ComparedBytes];
 
 std::uint32_t LengthOf(std::uint16_t handle) {
-    const dos::Position here = dos::Calls.Seek(handle, dos::FromHere, 0);
-    const dos::Position end = dos::Calls.Seek(handle, dos::FromEnd, 0);
-    dos::Calls.Seek(handle, dos::FromStart, here.Value);
+    const dos::Position here = Calls.Seek(handle, dos::FromHere, 0);
+    const dos::Position end = Calls.Seek(handle, dos::FromEnd, 0);
+    Calls.Seek(handle, dos::FromStart, here.Value);
     return here.Error != 0 || end.Error != 0 ? 0xFFFFFFFFu : end.Value;
 }
 
 // The first bytes from the start, the handle left where it was.
 bool ReadFirst(std::uint16_t handle, std::uint8_t* into, std::uint16_t count) {
-    const dos::Position here = dos::Calls.Seek(handle, dos::FromHere, 0);
-    if (here.Error != 0 || dos::Calls.Seek(handle, dos::FromStart, 0).Error != 0) return false;
-    const dos::Outcome read = dos::Calls.Read(handle, into, count);
+    const dos::Position here = Calls.Seek(handle, dos::FromHere, 0);
+    if (here.Error != 0 || Calls.Seek(handle, dos::FromStart, 0).Error != 0) return false;
+    const dos::Outcome read = Calls.Read(handle, into, count);
     const bool whole = read.Error == 0 && read.Value == count;
-    return dos::Calls.Seek(handle, dos::FromStart, here.Value).Error == 0 && whole;
+    return Calls.Seek(handle, dos::FromStart, here.Value).Error == 0 && whole;
 }
 
 bool HoldsTheLog(std::uint16_t handle, const TextFile& log) {
@@ -320,18 +192,18 @@ enum class Standing : std::uint8_t { Absent, PlainFile, InPlace, TheLog };
 // system) or one that cannot be looked at is written in place, as DOS's
 // create then finds it.
 Standing Look(const char* name, const TextFile& log) {
-    const dos::Outcome opened = dos::Calls.Open(name, dos::OpenReading);
+    const dos::Outcome opened = Calls.Open(name, dos::OpenReading);
     if (opened.Error == FileNotFound) return Standing::Absent;
     if (opened.Error != 0) return Standing::InPlace;
     Standing standing = Standing::PlainFile;
-    const dos::Outcome attributes = dos::Calls.Attributes(name);
+    const dos::Outcome attributes = Calls.Attributes(name);
     if (IsCharacterDevice(opened.Value) || attributes.Error != 0 ||
         (attributes.Value & dos::KeptAttributes) != 0) {
         standing = Standing::InPlace;
     } else if (HoldsTheLog(opened.Value, log)) {
         standing = Standing::TheLog;
     }
-    dos::Calls.Close(opened.Value);
+    Calls.Close(opened.Value);
     return standing;
 }
 
@@ -369,8 +241,8 @@ dos::Outcome MakeUniqueOnDos2(dos::CanonicalName& into) {
             into[end + static_cast<std::size_t>(digit)] =
                 "0123456789ABCDEF"[number >> (28 - 4 * digit) & 0xFu];
         into[end + 8] = '\0';
-        const dos::Outcome looked = dos::Calls.Attributes(into);
-        if (looked.Error == FileNotFound) return dos::Calls.Create(into);
+        const dos::Outcome looked = Calls.Attributes(into);
+        if (looked.Error == FileNotFound) return Calls.Create(into);
         if (looked.Error != 0) return looked;
     }
     return {AccessDenied, 0};
@@ -380,7 +252,7 @@ dos::Outcome MakeUniqueOnDos2(dos::CanonicalName& into) {
 bool MakeBeside(TextFile& file, const char* name, bool replacing) {
     DirectoryOf(name, Pending.Made);
     const dos::Outcome made =
-        BeforeDos3() ? MakeUniqueOnDos2(Pending.Made) : dos::Calls.CreateUnique(Pending.Made);
+        BeforeDos3() ? MakeUniqueOnDos2(Pending.Made) : Calls.CreateUnique(Pending.Made);
     if (made.Error != 0) return false;
     Pending.Handle = made.Value;
     Pending.Replacing = replacing;
@@ -413,19 +285,19 @@ std::uint16_t PutInPlace(std::uint16_t closeError) {
     char aside[sizeof(dos::CanonicalName)];
     AsideName(aside);
     dos::Outcome failed = {closeError, 0};
-    if (failed.Error == 0 && Pending.Replacing) failed = dos::Calls.Rename(Pending.Name, aside);
+    if (failed.Error == 0 && Pending.Replacing) failed = Calls.Rename(Pending.Name, aside);
     if (failed.Error == 0) {
-        failed = dos::Calls.Rename(Pending.Made, Pending.Name);
+        failed = Calls.Rename(Pending.Made, Pending.Name);
         if (failed.Error == 0 && Pending.Replacing) {
-            const dos::Outcome deleted = dos::Calls.Delete(aside);
+            const dos::Outcome deleted = Calls.Delete(aside);
             if (deleted.Error == 0) return 0;
             failed = deleted;
-            dos::Calls.Rename(Pending.Name, Pending.Made);
+            Calls.Rename(Pending.Name, Pending.Made);
         }
-        if (Pending.Replacing) dos::Calls.Rename(aside, Pending.Name);
+        if (Pending.Replacing) Calls.Rename(aside, Pending.Name);
     }
     if (failed.Error == 0) return 0;
-    dos::Calls.Delete(Pending.Made);
+    Calls.Delete(Pending.Made);
     return closeError != 0 ? closeError : ErrorNumberFor(failed.Error, FileAction::Close, "");
 }
 
@@ -447,7 +319,7 @@ std::uint16_t Create(TextFile& file, const char* name, const TextFile& heldOpen,
             MakeBeside(file, name, standing == Standing::PlainFile))
             return 0;
     }
-    const dos::Outcome created = dos::Calls.Create(name);
+    const dos::Outcome created = Calls.Create(name);
     if (created.Error != 0) return ErrorNumberFor(created.Error, FileAction::Create, name);
     return Adopt(file, created.Value, true, name);
 }
@@ -461,7 +333,7 @@ std::uint16_t ErrorNumberFor(int error, FileAction action, const char*) {
     auto code = static_cast<std::uint16_t>(error);
     if (code == dos::InvalidHandle && action == FileAction::Close) return FileNotOpen;
     if (code == dos::FailedOnCriticalError && !BeforeDos3()) {
-        const std::uint16_t extended = dos::Calls.ExtendedError();
+        const std::uint16_t extended = Calls.ExtendedError();
         if (extended != 0) code = extended;
     }
     if (code >= dos::FirstDeviceError && code <= dos::LastDeviceError)
@@ -475,7 +347,7 @@ std::string_view FileText(std::string_view argument) {
 
 std::uint16_t OpenForReading(TextFile& file, const char* name) {
     name = Cut(name);
-    const dos::Outcome opened = dos::Calls.Open(name, dos::OpenReading);
+    const dos::Outcome opened = Calls.Open(name, dos::OpenReading);
     if (opened.Error != 0) return ErrorNumberFor(opened.Error, FileAction::Open, name);
     return Adopt(file, opened.Value, false, name);
 }
@@ -493,14 +365,14 @@ std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity
     count = 0;
     if (!IsOpen(file)) return FileNotOpen;
     const auto asked = static_cast<std::uint16_t>(capacity < 0xFFFF ? capacity : 0xFFFF);
-    const dos::Outcome read = dos::Calls.Read(file.Handle, into, asked);
+    const dos::Outcome read = Calls.Read(file.Handle, into, asked);
     if (read.Error != 0) return ErrorNumberFor(read.Error, FileAction::Read, "");
     count = read.Value;
     return 0;
 }
 
 long SendBytes(FileHandle handle, const char* from, std::size_t count) {
-    const dos::Outcome written = dos::Calls.Write(handle, from, static_cast<std::uint16_t>(count));
+    const dos::Outcome written = Calls.Write(handle, from, static_cast<std::uint16_t>(count));
     return written.Error != 0 ? -static_cast<long>(written.Error)
                               : static_cast<long>(written.Value);
 }
@@ -511,16 +383,16 @@ std::uint16_t WriteFailure(long sent) {
 }
 
 std::uint16_t ReleaseHandle(FileHandle handle) {
-    const dos::Outcome closed = dos::Calls.Close(handle);
+    const dos::Outcome closed = Calls.Close(handle);
     const std::uint16_t error =
         closed.Error != 0 ? ErrorNumberFor(closed.Error, FileAction::Close, "") : 0;
     return handle == Pending.Handle ? PutInPlace(error) : error;
 }
 
-void dos::AbandonReport() {
+void DiscardUnfinished() {
     if (Pending.Handle == NoHandle) return;
-    dos::Calls.Close(Pending.Handle);
-    dos::Calls.Delete(Pending.Made);
+    Calls.Close(Pending.Handle);
+    Calls.Delete(Pending.Made);
     Pending.Handle = NoHandle;
 }
 

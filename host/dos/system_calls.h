@@ -59,6 +59,9 @@ struct SystemCalls {
     std::uint16_t (*Version)(); // 30h: major * 256 + minor
 };
 
+// The table every call goes through.
+extern SystemCalls Calls;
+
 [[nodiscard]] const SystemCalls& RealSystemCalls();
 // Every later call goes through calls; RealSystemCalls() puts the real ones back.
 void UseSystemCalls(const SystemCalls& calls);

@@ -2,8 +2,10 @@
 // no C library: the copies and fills are the string instructions (the
 // direction flag is clear, as the start routine and every call leave it);
 // the rest are plain loops, which the freestanding build never turns back
-// into calls of themselves. abort is with the interrupt calls.
+// into calls of themselves; abort ends the process.
 // Nothing is included that declares them for C++ in its own way.
+#include "host/dos/runtime/dos.h"
+
 #include <cstddef>
 
 // NOLINTBEGIN(readability-identifier-naming): the names are C's.
@@ -52,6 +54,14 @@ std::size_t strlen(const char* text) noexcept {
     std::size_t length = 0;
     while (text[length] != '\0') ++length;
     return length;
+}
+
+// Reached only if a run-time error report were to return.
+[[noreturn]] void abort() noexcept {
+    constexpr char Line[] = "Abnormal program termination\r\n";
+    host::dos::Registers call;
+    host::dos::WriteHandle(call, 2, Line, sizeof Line - 1);
+    host::dos::EndWithStatus(255);
 }
 
 } // extern "C"

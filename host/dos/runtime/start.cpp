@@ -4,8 +4,8 @@
 // on any of them; refuse a memory block short of the whole 64 KiB segment,
 // and a segment with too little room for the stack; make
 // ESP's high half zero, as DOS promises only SP; clear the BSS; run the
-// constructors of .init_array; call main(0, nullptr); end the process with
-// main's result as its status.
+// constructors of .init_array; call main(0, nullptr) through ProgramMain;
+// end the process with main's result as its status.
 //
 // The refusals are one line on standard output and status 2 (DOS 1 knows
 // no status and is left through int 20h); too little memory ends with 8,
@@ -15,6 +15,7 @@
 // defining int main(int, char**) and being linked with moxtru_dos_runtime
 // through host/dos/com.ld: cmake/dos-build.cmake's moxtru_dos_program(TARGET
 // NAME) does it and makes NAME.COM.
+#include "host/dos/runtime/dos.h"
 
 asm(R"(
     .section .text.start,"ax",@progbits
@@ -93,12 +94,7 @@ _start:
     calll *(%esi)
     addl $4, %esi
     jmp 5b
-6:  subl $8, %esp
-    pushl $0
-    pushl $0
-    calll _Z4mainiPPc
-    movb $0x4C, %ah
-    int $0x21
+6:  calll ProgramMain
 
 ProgramNeeds386:
     .ascii "This program needs a 386 or later.\r\n$"
@@ -108,3 +104,13 @@ ProgramNeedsMemory:
     .ascii "Not enough memory for this program.\r\n$"
     .text
 )");
+
+// Every program's own. The build is freestanding, where main is a function
+// like any other, mangled as C++ names are: the start routine reaches it
+// through this entry, whose name is C's.
+// NOLINTNEXTLINE(readability-identifier-naming): the name is C++'s own.
+int main(int count, char** words);
+
+extern "C" [[noreturn]] void ProgramMain() {
+    host::dos::EndWithStatus(static_cast<std::uint8_t>(main(0, nullptr)));
+}

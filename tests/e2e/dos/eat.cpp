@@ -1,7 +1,7 @@
 // EAT.COM: stays resident holding all the memory it was given but the
 // number of KiB its command tail names (100 if none), so that the next
 // program starts with little conventional memory.
-#include "tests/e2e/dos/dos.h"
+#include "tests/e2e/dos/runner_calls.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 // more handles open (on NUL) while the program runs, so that the handle
 // table fills; /C runs it with handle 1 closed instead (BASE.OUT is then
 // empty). The arguments are handed over as typed.
-#include "tests/e2e/dos/dos.h"
+#include "tests/e2e/dos/runner_calls.h"
 
 #include <cstdint>
 

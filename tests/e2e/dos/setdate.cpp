@@ -2,7 +2,7 @@
 //   SETDATE YYYY MM DD
 // Exit code 0 when DOS took the date, 1 when it refused it, 2 when the
 // command line is not three numbers.
-#include "tests/e2e/dos/dos.h"
+#include "tests/e2e/dos/runner_calls.h"
 
 #include <cstdint>
 

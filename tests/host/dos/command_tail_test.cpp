@@ -1,6 +1,6 @@
 // The command tail into words: split at every byte of 32 or below, runs of
 // them as one, no quoting; and the program's own tail from its prefix.
-#include "host/dos/dos.h"
+#include "host/dos/internal.h"
 #include "tests/host/dos/check.h"
 
 #include <string_view>

@@ -1,6 +1,6 @@
 // The screen, the pause and the date as DOS and the BIOS give them: what
 // the host leaves on the screen is read back cell by cell.
-#include "host/dos/dos.h"
+#include "host/dos/internal.h"
 #include "host/internal.h"
 #include "tests/host/dos/check.h"
 

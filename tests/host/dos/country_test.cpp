@@ -2,7 +2,7 @@
 // near routine the case folding calls. A fake far routine stands in for
 // the country's, as DOSBox's answers every code with itself.
 #include "casefold/casefold.h"
-#include "host/dos/dos.h"
+#include "host/dos/internal.h"
 #include "host/internal.h"
 #include "tests/host/dos/check.h"
 

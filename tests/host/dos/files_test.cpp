@@ -1,6 +1,6 @@
 // Text files over a replaced table of DOS's file services: what each DOS
 // code becomes, and what the host asks of DOS and in which order.
-#include "host/dos/dos.h"
+#include "host/dos/internal.h"
 #include "host/dos/system_calls.h"
 #include "host/internal.h"
 #include "tests/host/dos/check.h"
@@ -174,6 +174,19 @@ void ErrorNumberSuite() {
         CHECK_EQ(WriteLineAndClose(file, std::string_view("x", 1)), 0);
         CHECK_EQ(host::CreateText(file, "REPORT.TXT", host::TextFile{}), 0);
         CHECK_EQ(WriteLineAndClose(file, "0123456789abcdef"), 101);
+    }
+    {
+        // An answer on standard output is written through the same table:
+        // its text, then CR LF; a refusal or a short write is the run's error.
+        const WithFakeDos fake;
+        CHECK_EQ(host::WriteOutputLine("answer"), 0);
+        CHECK(Dos.Writes == 2 && Dos.Written[0] == 6 && Dos.Written[1] == 2);
+        Dos.Stores = 1;
+        CHECK_EQ(host::WriteOutputLine("answer"), 101);
+        Dos.WriteError = 83;
+        Dos.Extended = 21;
+        CHECK_EQ(host::WriteOutputLine("answer"), 152);
+        CHECK_EQ(Dos.Writes, 4);
     }
     for (const int extended : {19, 21}) {
         const WithFakeDos fake;
@@ -395,10 +408,10 @@ void ReplaceSuite() {
         Dos = FakeDos{};
         CHECK_EQ(host::CreateText(file, "REPORT.TXT", host::TextFile{}), 0);
         const int closes = Dos.Closes;
-        host::dos::AbandonReport();
+        host::DiscardUnfinished();
         CHECK(std::string_view(Dos.Trace) == "U.\\UNIQUE D.\\UNIQUE ");
         CHECK_EQ(Dos.Closes, closes + 1);
-        host::dos::AbandonReport(); // nothing left to remove
+        host::DiscardUnfinished(); // nothing left to remove
         CHECK_EQ(Dos.Closes, closes + 1);
     }
 }

@@ -3,7 +3,7 @@
 //     DOSTEST.COM CHECK  ALL   WORDS
 // and, before that, as DOSTEST.COM DIRTY, which fills the memory above
 // its image so that the next start has a BSS to clear.
-#include "host/dos/dos.h"
+#include "host/dos/internal.h"
 #include "tests/host/dos/check.h"
 
 #include <string_view>
@@ -39,7 +39,8 @@ int Checks = 0;
 int Failures = 0;
 
 void Out(std::string_view text) {
-    host::dos::WriteHandle(1, text.data(), static_cast<std::uint16_t>(text.size()));
+    host::dos::Registers call;
+    host::dos::WriteHandle(call, 1, text.data(), static_cast<std::uint16_t>(text.size()));
 }
 
 void OutNumber(std::uint32_t number) {

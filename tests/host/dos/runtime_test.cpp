@@ -1,5 +1,5 @@
 // The C functions and the start routine, as the DOS build compiles them.
-#include "host/dos/dos.h"
+#include "host/dos/internal.h"
 #include "host/internal.h"
 #include "tests/host/dos/check.h"
 

@@ -2,7 +2,7 @@
 // written is read back, and the errors DOS gives come through as numbers.
 // dosbox-run starts the program in an empty directory holding only the
 // directory SUBDIR.
-#include "host/dos/dos.h"
+#include "host/dos/internal.h"
 #include "host/dos/system_calls.h"
 #include "host/internal.h"
 #include "tests/host/dos/check.h"
@@ -129,7 +129,7 @@ void FaultSuite() {
         Calls = 0;
         host::UseSystemCalls(Faulty);
         const std::uint16_t error = WriteReport("SUBDIR\\F.REP", log);
-        if (error != 0) host::dos::AbandonReport();
+        if (error != 0) host::DiscardUnfinished();
         host::UseSystemCalls(host::RealSystemCalls());
         static_cast<void>(host::CloseText(log));
         const std::string_view left = ReadAll("SUBDIR\\F.REP");
@@ -182,6 +182,17 @@ void RealServicesSuite() {
     CHECK_EQ(host::CreateText(file, ".\\dostest.tmp", log), 5);
     CHECK_EQ(host::CreateText(file, "SUBDIR\\..\\DOSTEST.TMP", log), 5);
     CHECK_EQ(host::CloseText(log), 0);
+    CHECK(ReadAll("DOSTEST.TMP") == "kept");
+
+    // A write of nothing is never handed to DOS, which would cut the file
+    // where the handle stands.
+    const host::SystemCalls& real = host::RealSystemCalls();
+    const host::dos::Outcome opened = real.Open("DOSTEST.TMP", host::dos::OpenWriting);
+    CHECK_EQ(opened.Error, 0);
+    CHECK_EQ(real.Seek(opened.Value, host::dos::FromStart, 1).Error, 0);
+    const host::dos::Outcome none = real.Write(opened.Value, "", 0);
+    CHECK(none.Error == 0 && none.Value == 0);
+    CHECK_EQ(real.Close(opened.Value).Error, 0);
     CHECK(ReadAll("DOSTEST.TMP") == "kept");
 
     // A report name that holds what the log holds is taken for the log,

@@ -1,12 +1,19 @@
-// The DOS services the test programs use, called directly through int 21h
-// and int 10h. Tiny model: code, data and stack share one segment, so every
-// near pointer is an offset in DS and ES.
+// The DOS services that RUN.COM, SETDATE.COM and EAT.COM call beyond what
+// the program under test uses (EXEC's end code, setting the date, staying
+// resident, a handle duplicated onto another), each one call over the
+// interrupt and the write of host/dos/runtime/dos.h. Tiny model: code, data
+// and stack share one segment, so every near pointer is an offset in DS and
+// ES.
 #pragma once
+
+#include "host/dos/runtime/dos.h"
 
 #include <cstdint>
 
 namespace dos {
 
+// The registers as these programs fill them in: 32 bits wide for their
+// arithmetic, of which DOS takes and gives back the low 16.
 struct Registers {
     std::uint32_t Ax = 0;
     std::uint32_t Bx = 0;
@@ -15,18 +22,18 @@ struct Registers {
     bool Carry = false;
 };
 
-// A real DOS is 16-bit code that keeps only the low halves of the
-// registers, so every general register counts as changed by the call.
 inline Registers Int21(Registers r) {
-    asm volatile("int $0x21"
-                 : "+a"(r.Ax), "+b"(r.Bx), "+c"(r.Cx), "+d"(r.Dx), "=@ccc"(r.Carry)
-                 :
-                 : "esi", "edi", "memory");
-    return r;
+    host::dos::Registers call;
+    call.AX = static_cast<std::uint16_t>(r.Ax);
+    call.BX = static_cast<std::uint16_t>(r.Bx);
+    call.CX = static_cast<std::uint16_t>(r.Cx);
+    call.DX = static_cast<std::uint16_t>(r.Dx);
+    DosInterrupt21(call);
+    return {call.AX, call.BX, call.CX, call.DX, host::dos::Failed(call)};
 }
 
 inline std::uint32_t Near(const void* pointer) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
+    return host::dos::Offset(pointer);
 }
 
 // Each answers the handle or 0 for success, or 0x10000 | the DOS error code.
@@ -43,7 +50,9 @@ inline std::uint32_t Open(const char* name) {
     return Answer(Int21({.Ax = 0x3D00, .Dx = Near(name)}));
 }
 inline std::uint32_t Write(std::uint16_t handle, const void* bytes, std::uint16_t count) {
-    return Answer(Int21({.Ax = 0x4000, .Bx = handle, .Cx = count, .Dx = Near(bytes)}));
+    host::dos::Registers written;
+    host::dos::WriteHandle(written, handle, bytes, count);
+    return Answer({.Ax = written.AX, .Carry = host::dos::Failed(written)});
 }
 inline void Close(std::uint16_t handle) {
     Int21({.Ax = 0x3E00, .Bx = handle});
@@ -73,8 +82,7 @@ inline bool SetToday(Date date) {
 }
 
 [[noreturn]] inline void Exit(std::uint8_t status) {
-    Int21({.Ax = 0x4C00u | status});
-    __builtin_unreachable();
+    host::dos::EndWithStatus(status);
 }
 
 // A byte outside the program's segment: the screen, the BIOS data area.
@@ -87,13 +95,13 @@ inline std::uint8_t PeekByte(std::uint16_t segment, std::uint16_t offset) {
     return value;
 }
 
-// The command tail in the program segment prefix, at 80h: a count, the
-// text, a carriage return. Read byte by byte through 16-bit offsets.
+// The command tail in the program segment prefix: a count, the text, a
+// carriage return.
 inline std::uint8_t TailLength() {
-    return *reinterpret_cast<volatile const std::uint8_t*>(0x80);
+    return ProgramCommandTailLength;
 }
 inline char TailByte(std::uint8_t index) {
-    return static_cast<char>(*reinterpret_cast<volatile const std::uint8_t*>(0x81 + index));
+    return ProgramCommandTail[index];
 }
 
 } // namespace dos
