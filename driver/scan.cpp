@@ -224,6 +224,45 @@ struct Vector {
     static std::uint64_t Bits(Lanes lanes) { return lanes; }
 };
 #include "driver/scan_kernel.h"
+
+// The search is the kernel's loop with a filter of its own: a byte for each
+// of 64 positions, 0 where the position is a candidate; at - 1 starts a
+// block of 64. Each test gives 0 where it holds (the difference from the
+// highest line break, saturated, or the bits that differ from a digit), so
+// that three operations make the filter, and a byte 26 before a position
+// zeroes its byte through a mask; one minimum and one test then serve a
+// whole step. Fewer operations than compares into masks would take.
+struct KeyMisses {
+    __m512i Highest, End, Month, Day;
+};
+inline __m512i MissesAt(const std::uint8_t* at, const KeyMisses& key) {
+    constexpr int OrDiffers = 0xF6; // a | (b ^ c): a test so far, or a digit that differs
+    const __m512i before = _mm512_load_si512(at - 1);
+    const __m512i notBreak = _mm512_subs_epu8(before, key.Highest);
+    const __m512i month =
+        _mm512_ternarylogic_epi32(notBreak, key.Month, _mm512_loadu_si512(at + 3), OrDiffers);
+    const __m512i digits =
+        _mm512_ternarylogic_epi32(month, key.Day, _mm512_loadu_si512(at + 5), OrDiffers);
+    return _mm512_maskz_mov_epi8(~_mm512_cmpeq_epi8_mask(before, key.End), digits);
+}
+inline std::uint64_t Zeros(__m512i bytes) {
+    return _mm512_testn_epi8_mask(bytes, bytes);
+}
+
+inline const std::uint8_t* FindKeyOrEndByMisses(const std::uint8_t* at, const std::uint8_t* to,
+                                                const std::uint8_t* key) {
+    if (const std::uint8_t* hit = StepToBlock(at, to, key, Vector::Width)) return hit;
+    const KeyMisses misses = {Vector::Splat(HighestBreak), Vector::Splat(EndOfData),
+                              Vector::Splat(key[3]), Vector::Splat(key[5])};
+    static_assert(KeyStep == 2 * Vector::Width);
+    for (; to - at >= static_cast<std::ptrdiff_t>(KeyStep + 5); at += KeyStep) {
+        const __m512i first = MissesAt(at, misses), second = MissesAt(at + 64, misses);
+        if (Zeros(_mm512_min_epu8(first, second)) == 0) continue;
+        if (const std::uint8_t* hit = FirstHit(at, Zeros(first), key)) return hit;
+        if (const std::uint8_t* hit = FirstHit(at + 64, Zeros(second), key)) return hit;
+    }
+    return FindKeyOrEndBytes(at, to, key);
+}
 } // namespace avx512bw
 MOXTRU_TARGET_END
 
@@ -259,7 +298,7 @@ constexpr Scans Built[] = {
 #endif
 #if MOXTRU_AVX
     {avx2::FindLineStop, avx2::MarkLineStops, avx2::FindKeyOrEnd},
-    {avx512bw::FindLineStop, avx512bw::MarkLineStops, avx512bw::FindKeyOrEnd},
+    {avx512bw::FindLineStop, avx512bw::MarkLineStops, avx512bw::FindKeyOrEndByMisses},
 #endif
 };
 

@@ -35,7 +35,7 @@ struct KeyLanes {
 };
 
 // The candidates among the Width positions from at; at - 1 starts a block
-// of Width bytes.
+// of at least Width bytes.
 inline Vector::Lanes CandidatesAt(const std::uint8_t* at, const KeyLanes& key) {
     const Vector::Bytes before = Vector::LoadAligned(at - 1);
     const Vector::Lanes digits = Vector::And(Vector::Same(Vector::Load(at + 3), key.Month),
@@ -69,7 +69,8 @@ inline const std::uint8_t* FirstHitInStep(const std::uint8_t* at, const KeyLanes
 
 inline const std::uint8_t* FindKeyOrEnd(const std::uint8_t* at, const std::uint8_t* to,
                                         const std::uint8_t* key) {
-    if (const std::uint8_t* hit = StepToBlock(at, to, key, Vector::Width)) return hit;
+    // Each step's loads start on a cache line.
+    if (const std::uint8_t* hit = StepToBlock(at, to, key, 64)) return hit;
     const KeyLanes lanes = {Vector::Splat(HighestBreak), Vector::Splat(EndOfData),
                             Vector::Splat(key[3]), Vector::Splat(key[5])};
     // Each step loads up to at + 5 + KeyStep, which stays before to.
