@@ -2,7 +2,8 @@
 // table of the three scans; the widest the processor has is chosen once, at
 // start-up, and every call goes through it. The vector kinds (SSE2 on
 // x86-64, NEON on 64-bit ARM, AVX2, AVX-512BW) are one set of functions,
-// driver/scan_kernel.h, over each instruction set's small wrapper; each
+// driver/scan_kernel.h, over each instruction set's small wrapper (the
+// AVX-512BW search has a filter of its own in the kernel's loop); each
 // goes on a byte at a time where fewer bytes are left than its step takes,
 // and the byte kind is the whole of the scans on other machines. The results
 // are the same either way.
