@@ -226,7 +226,7 @@ struct Vector {
 };
 #include "driver/scan_kernel.h"
 
-// The search is the kernel's loop with a filter of its own: a byte for each
+// The search is the kernel's loop again, with a filter of its own: a byte for each
 // of 64 positions, 0 where the position is a candidate; at - 1 starts a
 // block of 64. Each test gives 0 where it holds (the difference from the
 // highest line break, saturated, or the bits that differ from a digit), so
