@@ -3,7 +3,7 @@
 // start-up, and every call goes through it. The vector kinds (SSE2 on
 // x86-64, NEON on 64-bit ARM, AVX2, AVX-512BW) are one set of functions,
 // driver/scan_kernel.h, over each instruction set's small wrapper (the
-// AVX-512BW search has a filter of its own in the kernel's loop); each
+// AVX-512BW search alone is its own, with a filter that suits it); each
 // goes on a byte at a time where fewer bytes are left than its step takes,
 // and the byte kind is the whole of the scans on other machines. The results
 // are the same either way.
@@ -226,9 +226,9 @@ struct Vector {
 };
 #include "driver/scan_kernel.h"
 
-// The search is the kernel's loop again, with a filter of its own: a byte for each
-// of 64 positions, 0 where the position is a candidate; at - 1 starts a
-// block of 64. Each test gives 0 where it holds (the difference from the
+// The search is the kernel's loop again, with a filter of its own: a byte
+// for each of 64 positions, 0 where the position is a candidate; at - 1
+// starts a block of 64. Each test gives 0 where it holds (the difference from the
 // highest line break, saturated, or the bits that differ from a digit), so
 // that three operations make the filter, and a byte 26 before a position
 // zeroes its byte through a mask; one minimum and one test then serve a
