@@ -119,14 +119,14 @@ void Scan(benchmark::State& state) {
     const std::uint8_t key[] = {'9', '9', '1', '2', '3', '1'};
     for (auto _ : state)
         benchmark::DoNotOptimize(FindKeyOrEnd(bytes.data() + 1, bytes.data() + bytes.size(), key));
-    UseWidestStepUpTo(ScanStep::Avx512);
+    UseWidestStepUpTo(ScanStep::Avx512Bw);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(Scan)
     ->Arg(static_cast<int>(ScanStep::Bytes))
-    ->Arg(static_cast<int>(ScanStep::Narrow))
+    ->Arg(static_cast<int>(ScanStep::Sse2OrNeon))
     ->Arg(static_cast<int>(ScanStep::Avx2))
-    ->Arg(static_cast<int>(ScanStep::Avx512))
+    ->Arg(static_cast<int>(ScanStep::Avx512Bw))
     ->Name("FindKeyOrEnd/in-cache/step");
 
 void Render(benchmark::State& state) {

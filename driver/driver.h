@@ -46,7 +46,6 @@ enum class Site : std::uint32_t {
     CloseErrorNote = 0x0001'0028,
     OpenLog = 0x0001'0030,
     ReadLogLine = 0x0002'0010,
-    TestLogEnd = 0x0002'0020, // LogAtEnd's read, which only the tests' line-by-line search asks
     CreateReport = 0x0003'0010,
     WriteHeaderLine1 = 0x0003'0021, // header lines 1..7 follow in order
     WriteEventRow = 0x0003'0030,
@@ -72,7 +71,7 @@ struct RunState {
     const host::Services* Host = nullptr;
     host::Arguments Args;
     std::int16_t DayCount = 0;
-    Text CurrentLine;
+    Text CurrentLine; // the last line ReadLogLine read; lines taken in place pass it by
     Text SinceKey;
     bool HeaderWritten = false;
     std::int16_t ColourStep = 0;
@@ -111,8 +110,9 @@ inline void Check(RunState& run, std::uint16_t error, Site site) {
 
 // ---- Reading the log --------------------------------------------------------
 
+// The next line into CurrentLine, cut at 255 characters; past the last
+// line, an empty one.
 void ReadLogLine(RunState& run);
-[[nodiscard]] bool LogAtEnd(RunState& run);
 [[nodiscard]] ActivityRecord ParseActivityLine(const Text& line);
 
 // ---- The since-day ------------------------------------------------------------
@@ -132,7 +132,7 @@ void ComputeSinceKey(RunState& run);
 void OpenReport(RunState& run);
 void WriteReportRows(RunState& run);
 void WriteHeaderBlock(RunState& run, const BoundedString<8>& date);
-// One row; the record is one ParseActivityLine cut from a line that reaches
-// the caller's column, so every field before the caller has its full width.
-void WriteEventRow(RunState& run, const ActivityRecord& record);
+// The row of one line of the log, if it has a caller, and whether it had;
+// the rows of the lines the reader takes in place are the same bytes.
+bool WriteEventRow(RunState& run, std::string_view line);
 void FinishReport(RunState& run);

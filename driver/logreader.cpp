@@ -77,37 +77,39 @@ void ReadLogLine(RunState& run) {
     SkipLineEnd(run);
 }
 
-bool LogAtEnd(RunState& run) {
-    if (!Refill(run, Site::TestLogEnd)) return true;
-    return run.Reader.Buffer[run.Reader.Next] == EndOfData;
-}
-
 ActivityRecord ParseActivityLine(const Text& line) {
+    using namespace log_column;
     ActivityRecord record;
-    if (line.Size() >= 28) {
+    if (line.Size() >= File + FileWidth) {
         // Every fixed column is there: the usual case, cut without measuring.
         const char* c = line.Data();
-        const char date[8] = {c[2], c[3], '-', c[4], c[5], '-', c[0], c[1]};
-        const char time[5] = {c[7], c[8], ':', c[9], c[10]};
-        record.DateKey.AssignExact<6>(c);
+        const char date[8] = {c[Month],   c[Month + 1], '-',     c[Day],
+                              c[Day + 1], '-',          c[Year], c[Year + 1]};
+        const char time[5] = {c[Hour], c[Hour + 1], ':', c[Minute], c[Minute + 1]};
+        record.DateKey.AssignExact<SinceKeyLength>(c + Year);
         record.RowDate.AssignExact<8>(date);
         record.RowTime.AssignExact<5>(time);
-        record.Activity.AssignExact<3>(c + 12);
-        record.RowFile.AssignExact<12>(c + 16);
-        record.Caller.Assign(line.PieceView(30, MaxTextLength));
+        record.Activity.AssignExact<ActivityWidth>(c + Activity);
+        record.RowFile.AssignExact<FileWidth>(c + File);
+        record.Caller.Assign(line.PieceView(Caller + 1, MaxTextLength));
         return record;
     }
-    record.DateKey.Assign(line.PieceView(1, 6));
-    record.RowDate.Assign(line.PieceView(3, 2));
+    // What there is of each column; positions count from 1.
+    const auto piece = [&line](std::size_t column, std::size_t count) {
+        return line.PieceView(static_cast<std::ptrdiff_t>(column) + 1,
+                              static_cast<std::ptrdiff_t>(count));
+    };
+    record.DateKey.Assign(piece(Year, SinceKeyLength));
+    record.RowDate.Assign(piece(Month, 2));
     record.RowDate.Append('-');
-    record.RowDate.Append(line.PieceView(5, 2));
+    record.RowDate.Append(piece(Day, 2));
     record.RowDate.Append('-');
-    record.RowDate.Append(line.PieceView(1, 2));
-    record.RowTime.Assign(line.PieceView(8, 2));
+    record.RowDate.Append(piece(Year, 2));
+    record.RowTime.Assign(piece(Hour, 2));
     record.RowTime.Append(':');
-    record.RowTime.Append(line.PieceView(10, 2));
-    record.Activity.Assign(line.PieceView(13, 3));
-    record.RowFile.Assign(line.PieceView(17, 12));
-    record.Caller.Assign(line.PieceView(30, MaxTextLength));
+    record.RowTime.Append(piece(Minute, 2));
+    record.Activity.Assign(piece(Activity, ActivityWidth));
+    record.RowFile.Assign(piece(File, FileWidth));
+    record.Caller.Assign(piece(Caller, MaxTextLength));
     return record;
 }

@@ -4,6 +4,7 @@
 #include "driver/driver.h"
 #include "driver/logreader.h"
 #include "driver/scan.h"
+#include "host/line_in_place.h"
 
 #include <algorithm>
 #include <array>
@@ -36,35 +37,22 @@ constexpr std::string_view One(const char& ch) {
     return {&ch, 1};
 }
 
-// A line put together in place, so that it reaches the file in one piece;
-// a row is at most 319 characters.
-class LineText {
-  public:
-    LineText(std::initializer_list<std::string_view> pieces) {
-        for (const std::string_view piece : pieces) {
-            const std::size_t taken = std::min(piece.size(), sizeof Chars - Length);
-            std::memcpy(Chars + Length, piece.data(), taken);
-            Length += taken;
-        }
-    }
-    [[nodiscard]] std::string_view View() const { return {Chars, Length}; }
-
-  private:
-    char Chars[384];
-    std::size_t Length = 0;
-};
-
+// A line of fixed texts, put together where the report's file holds it;
+// every such line is far shorter than the room a line has there.
 void WriteLine(RunState& run, std::initializer_list<std::string_view> pieces, Site site) {
-    host::WriteText(run.ActivityReport, LineText(pieces).View());
-    Check(run, host::EndLine(run.ActivityReport), site);
+    char* const line = host::LineSpace(run.ActivityReport);
+    std::size_t length = 0;
+    for (const std::string_view piece : pieces) {
+        const std::size_t taken = std::min(piece.size(), host::LineRoom - 2 - length);
+        std::memcpy(line + length, piece.data(), taken);
+        length += taken;
+    }
+    Check(run, host::EndLineOf(run.ActivityReport, length), site);
 }
 
 Site Following(Site first, unsigned line) {
     return static_cast<Site>(static_cast<std::uint32_t>(first) + line - 1);
 }
-
-// The caller begins in this column of a line.
-constexpr std::size_t CallerColumn = 30;
 
 constexpr std::string_view ColourCode(std::int16_t colourStep) {
     if (colourStep <= 3) return "\\lc ";
@@ -88,10 +76,8 @@ std::size_t ColourIndex(std::int16_t colourStep) {
     return static_cast<std::size_t>(std::clamp<std::int16_t>(colourStep, 0, 9));
 }
 
-// Where a row's fields come from: the record a line was cut into, or the
-// line's own bytes in the log's buffer. A row is only ever made from a line
-// that reaches the caller's column, so every field before the caller is
-// there in full. The date and the time go in by their two-digit parts.
+// A row's fields, as they stand in its line. A row is only ever made from a
+// line that reaches the caller, so every field before it is there in full.
 struct RowFields {
     const char* Month;
     const char* Day;
@@ -104,31 +90,17 @@ struct RowFields {
     std::size_t CallerSize;
 };
 
-RowFields FieldsOf(const ActivityRecord& record) {
-    const char* date = record.RowDate.Data(); // mm-dd-yy
-    const char* time = record.RowTime.Data(); // hh:mm
-    return {.Month = date,
-            .Day = date + 3,
-            .Year = date + 6,
-            .Hour = time,
-            .Minute = time + 3,
-            .File = record.RowFile.Data(),
-            .Activity = record.Activity.Data(),
-            .Caller = record.Caller.Data(),
-            .CallerSize = record.Caller.Size()};
-}
-
-// The line "yymmdd hhmm aaa ffffffffffff caller" as it stands.
 RowFields FieldsOfLine(const char* line, std::size_t length) {
-    return {.Month = line + 2,
-            .Day = line + 4,
-            .Year = line,
-            .Hour = line + 7,
-            .Minute = line + 9,
-            .File = line + 16,
-            .Activity = line + 12,
-            .Caller = line + CallerColumn - 1,
-            .CallerSize = length - (CallerColumn - 1)};
+    using namespace log_column;
+    return {.Month = line + Month,
+            .Day = line + Day,
+            .Year = line + Year,
+            .Hour = line + Hour,
+            .Minute = line + Minute,
+            .File = line + File,
+            .Activity = line + Activity,
+            .Caller = line + Caller,
+            .CallerSize = length - Caller};
 }
 
 // The part of a row after the caller: every field has its fixed width, so
@@ -147,8 +119,8 @@ constexpr Tail MakeTail(std::string_view pattern, std::size_t activityAt) {
     return tail;
 }
 constexpr Tail Tails[2] = {
-    MakeTail("  dd-mm-yy        hh:mm       ffffffffffff      aaa\\no", 48),
-    MakeTail("  dd-mm-yy        hh:mm       ffffffffffff\\ye\\bi      U/L\\no", 54),
+    MakeTail("  mm-dd-yy        hh:mm       ffffffffffff      aaa\\no", 48),
+    MakeTail("  mm-dd-yy        hh:mm       ffffffffffff\\ye\\bi      U/L\\no", 54),
 };
 
 [[gnu::always_inline]] inline std::size_t PutFixedTail(char* at, const RowFields& fields,
@@ -171,9 +143,9 @@ constexpr Tail Tails[2] = {
 // Gives the width written.
 constexpr std::size_t Move = 16;
 constexpr std::size_t CallerMoves = 4;
-constexpr std::size_t LongestCaller = MaxTextLength - (CallerColumn - 1);
+constexpr std::size_t LongestCaller = MaxTextLength - log_column::Caller;
 constexpr std::size_t CallerReach = (LongestCaller + Move - 1) / Move * Move;
-static_assert(Text::Capacity >= CallerReach && CallerWidth <= 2 * Move);
+static_assert(CallerWidth <= 2 * Move);
 
 [[gnu::always_inline]] inline std::size_t PutCaller(char* at, const char* from, std::size_t size) {
     for (std::size_t done = 0; done < CallerMoves * Move; done += Move)
@@ -214,44 +186,28 @@ static_assert(4 + CallerReach <= host::LineRoom && 4 + LongestCaller + 2 * Move 
     run.ColourStep = upload ? step : static_cast<std::int16_t>(step % 9 + 1);
 }
 
-// Rows made straight from the log's buffer while the next line lies whole
-// in it, clear of the buffer's end, ends with a line break and reaches the
-// caller's column: the line is cut and its row put together from the same
-// bytes. Any other line is left to ReadLogLine. The line stops are found
-// through their marks, a word to 64 bytes, made for 1024 bytes at a time.
-constexpr std::size_t MarkWords = 16;
-constexpr std::size_t MarkedBytes = 64 * MarkWords;
-static_assert(MarkedBytes >= CallerColumn - 1 + CallerReach && MarkedBytes > MaxTextLength);
+// The row of a line, when the line reaches the caller and has one. The
+// line's bytes must be readable for CallerReach bytes past the caller's
+// start, whatever the line's length. Tells whether it wrote one.
+[[gnu::always_inline]] inline bool WriteRowOf(RunState& run, const char* line, std::size_t length) {
+    if (length <= log_column::Caller) return false;
+    const RowFields fields = FieldsOfLine(line, length);
+    if (!HasCaller({fields.Caller, fields.CallerSize})) return false;
+    PutEventRow(run, fields);
+    return true;
+}
 
-[[gnu::always_inline]] inline void WriteRowsFromBuffer(RunState& run) {
-    LogReader& reader = run.Reader;
-    const std::uint8_t* const bytes = reader.Buffer.data();
-    std::uint64_t marks[MarkWords];
-    std::size_t marked = 0; // where the marks begin
-    bool made = false;
-    for (std::size_t line = reader.Next; reader.Filled - line >= MarkedBytes;) {
-        // The marks reach at least a whole line's length past its start.
-        if (!made || line + MaxTextLength > marked + MarkedBytes) {
-            made = true;
-            marked = line;
-            MarkLineStops(bytes + line, marks, MarkWords);
-        }
-        std::size_t word = (line - marked) / 64;
-        std::uint64_t stops = marks[word] & ~0ull << (line - marked) % 64;
-        while (stops == 0 && ++word < MarkWords) stops = marks[word];
-        if (stops == 0) return;
-        const std::size_t stop =
-            marked + 64 * word + static_cast<std::size_t>(__builtin_ctzll(stops));
-        const std::size_t length = stop - line;
-        if (length < CallerColumn || length >= MaxTextLength || bytes[stop] == EndOfData) return;
-        const RowFields fields = FieldsOfLine(reinterpret_cast<const char*>(bytes + line), length);
-        if (HasCaller({fields.Caller, fields.CallerSize})) {
-            PutEventRow(run, fields);
-            ++run.RowsFromBuffer;
-        }
-        line = stop + (bytes[stop] == CarriageReturn && bytes[stop + 1] == LineFeed ? 2 : 1);
-        reader.Next = line;
-    }
+// Rows made straight from the log's buffer for as long as the reader can
+// take its lines in place: each row is put together from its line's own
+// bytes. The reader leaves any other line to ReadLogLine. Out of line, so
+// that the loop has the registers to itself: it is entered once for each
+// line left to ReadLogLine, mostly once a buffer, and then runs every row.
+static_assert(LineWindow >= log_column::Caller + CallerReach);
+
+[[gnu::noinline]] void WriteRowsInPlace(RunState& run) {
+    TakeLinesInPlace(run.Reader, [&run](std::string_view line) {
+        if (WriteRowOf(run, line.data(), line.size())) ++run.RowsFromBuffer;
+    });
 }
 
 const char* ReportName(const RunState& run) {
@@ -288,22 +244,22 @@ void WriteHeaderBlock(RunState& run, const BoundedString<8>& date) {
               Following(line1, 7));
 }
 
-void WriteEventRow(RunState& run, const ActivityRecord& record) {
-    PutEventRow(run, FieldsOf(record));
+bool WriteEventRow(RunState& run, std::string_view line) {
+    // The line copied where the caller's moves can read their whole reach.
+    char reach[log_column::Caller + CallerReach] = {};
+    const std::size_t length = std::min(line.size(), MaxTextLength);
+    std::memcpy(reach, line.data(), length);
+    return WriteRowOf(run, reach, length);
 }
 
 void WriteReportRows(RunState& run) {
     do {
-        const ActivityRecord record = ParseActivityLine(run.CurrentLine);
         if (!run.HeaderWritten) {
             run.HeaderWritten = true;
-            WriteHeaderBlock(run, record.RowDate);
+            WriteHeaderBlock(run, ParseActivityLine(run.CurrentLine).RowDate);
         }
-        if (HasCaller(record.Caller.View())) {
-            PutEventRow(run, FieldsOf(record));
-            ++run.RowsFromLines;
-        }
-        WriteRowsFromBuffer(run);
+        if (WriteEventRow(run, run.CurrentLine.View())) ++run.RowsFromLines;
+        WriteRowsInPlace(run);
         ReadLogLine(run);
     } while (!run.CurrentLine.Empty());
 }

@@ -31,13 +31,14 @@ void MarkLineStops(const std::uint8_t* from, std::uint64_t* marks, std::size_t w
 [[nodiscard]] const std::uint8_t* FindKeyOrEnd(const std::uint8_t* from, const std::uint8_t* to,
                                                const std::uint8_t* key);
 
-// The kinds of step the scans take, narrowest first. Every kind gives the
-// same results; the widest one the processor has is used.
+// The kinds of step the scans take, narrowest first, named by the
+// instructions they use. Every kind gives the same results; the widest one
+// the processor has is chosen at start-up.
 enum class ScanStep : std::uint8_t {
-    Bytes,  // a byte at a time, on every machine
-    Narrow, // 16 bytes: SSE2 on x86-64, NEON on 64-bit ARM
-    Avx2,   // 32 bytes a compare, 128 a step
-    Avx512, // AVX-512BW: 64 bytes an operation, 128 a step
+    Bytes,      // a byte at a time, on every machine
+    Sse2OrNeon, // 16 bytes an operation: SSE2 on x86-64, NEON on 64-bit ARM
+    Avx2,       // 32 bytes an operation
+    Avx512Bw,   // 64 bytes an operation
 };
 // For the tests only: holds the scans to steps no wider than widest, so
 // that every kind the machine has can be checked; the program never calls

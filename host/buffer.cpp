@@ -30,15 +30,10 @@ std::uint16_t HandOverHeld(TextFile& file, bool everything) {
         if (const std::uint16_t error = WriteBytes(file.Handle, file.Buffer + done, count))
             return error;
     }
-    if (going != held && going != 0) {
-        // Fewer than 128 bytes are left, at least 128 bytes in: one block's
-        // copy moves them, and reads no further than the buffer's end.
-        static_assert((WriteBufferSize - 1 + LineRoom) / WriteBufferSize * WriteBufferSize +
-                          WriteBufferSize <=
-                      WriteBufferSize + LineRoom);
-        std::memcpy(file.Buffer, file.Buffer + going, WriteBufferSize);
-    }
-    file.Held = static_cast<std::uint16_t>(held - going);
+    if (going != held && going != 0)
+        KeepRest(file, held, going);
+    else
+        file.Held = static_cast<std::uint16_t>(held - going);
     return 0;
 }
 

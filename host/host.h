@@ -16,15 +16,9 @@ namespace host {
 
 // ---- Error numbers, as the run-time error report prints them ----------------
 
+// The one the driver tells apart: a missing log gets its own note. The rest
+// are the host's own (host/internal.h).
 inline constexpr std::uint16_t FileNotFound = 2;
-inline constexpr std::uint16_t PathNotFound = 3;
-inline constexpr std::uint16_t TooManyOpenFiles = 4;
-inline constexpr std::uint16_t AccessDenied = 5;
-inline constexpr std::uint16_t DiskFull = 101;
-inline constexpr std::uint16_t FileNotOpen = 103;
-inline constexpr std::uint16_t WriteProtected = 150;
-inline constexpr std::uint16_t DriveNotReady = 152;
-inline constexpr std::uint16_t GeneralFailure = 162;
 
 // ---- Command line ---------------------------------------------------------
 
@@ -107,41 +101,8 @@ struct TextFile {
 void WriteText(TextFile& file, std::string_view text);
 [[nodiscard]] std::uint16_t EndLine(TextFile& file);
 
-// Or a line put together in place: its bytes, at most LineRoom - 2 of them,
-// at LineSpace, then EndLineOf with their count. A line mostly leaves fewer
-// than 128 bytes held, and otherwise mostly one block to hand over, so that
-// end is done here, and the block's system call returns straight to it.
-// cppcheck-suppress constParameter ; the line is written through what it gives
-[[nodiscard]] inline char* LineSpace(TextFile& file) {
-    return file.Buffer + file.Held;
-}
-// Hands over every whole 128 bytes held, or, with everything, all of them.
-[[nodiscard]] std::uint16_t HandOverHeld(TextFile& file, bool everything);
-// The end of a line whose pieces failed, or of a file not open for writing.
-[[nodiscard]] std::uint16_t EndFailedLine(TextFile& file);
-// The first 128 bytes held, handed to the system by a call that ends in the
-// system's own: the count the system took, or below 0 for a refusal.
-[[nodiscard]] long SendBlock(const TextFile& file);
-// What SendBlock's answer leaves to do when it is not the whole block: the
-// system's error number, or, where the call was only interrupted, the hand-over
-// tried again.
-[[nodiscard]] std::uint16_t BlockNotTaken(TextFile& file, long sent);
+// Or a line put together where it is held: host/line_in_place.h.
 
-[[nodiscard]] inline std::uint16_t EndLineOf(TextFile& file, std::size_t length) {
-    if (file.PendingError != 0 || !file.Writing) return EndFailedLine(file);
-    char* end = LineSpace(file) + length;
-    end[0] = '\r';
-    end[1] = '\n';
-    file.Held = static_cast<std::uint16_t>(file.Held + length + 2);
-    if (file.Held < WriteBufferSize && !file.IsDevice) return 0;
-    if (file.Held >= 2 * WriteBufferSize || file.IsDevice) return HandOverHeld(file, file.IsDevice);
-    const long sent = SendBlock(file);
-    if (sent != static_cast<long>(WriteBufferSize)) return BlockNotTaken(file, sent);
-    // Fewer than 128 bytes follow the block; one block's copy moves them.
-    __builtin_memcpy(file.Buffer, file.Buffer + WriteBufferSize, WriteBufferSize);
-    file.Held = static_cast<std::uint16_t>(file.Held - WriteBufferSize);
-    return 0;
-}
 // Hands over what is held, then closes; 103 when the file is not open.
 [[nodiscard]] std::uint16_t CloseText(TextFile& file);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/host.h"
+#include "host/line_in_place.h"
 
 #include <array>
 #include <cstddef>
@@ -26,6 +27,16 @@ void Pause(std::uint32_t milliseconds);
 [[nodiscard]] bool StandardOutputWasClosed();
 
 // ---- Error numbers ---------------------------------------------------------
+
+// The rest of what the run-time error report prints, beside FileNotFound.
+inline constexpr std::uint16_t PathNotFound = 3;
+inline constexpr std::uint16_t TooManyOpenFiles = 4;
+inline constexpr std::uint16_t AccessDenied = 5;
+inline constexpr std::uint16_t DiskFull = 101;
+inline constexpr std::uint16_t FileNotOpen = 103;
+inline constexpr std::uint16_t WriteProtected = 150;
+inline constexpr std::uint16_t DriveNotReady = 152;
+inline constexpr std::uint16_t GeneralFailure = 162;
 
 // What was being done when the system's error was set; the same error means
 // different things when opening, creating or writing.

@@ -20,7 +20,7 @@
 #include <vector>
 
 static const char* NameOf(ScanStep step) {
-    static const char* const names[] = {"Bytes", "Narrow", "Avx2", "Avx512"};
+    static const char* const names[] = {"Bytes", "Sse2OrNeon", "Avx2", "Avx512Bw"};
     return names[static_cast<int>(step)];
 }
 
@@ -295,7 +295,7 @@ const std::uint8_t* KeyOrEndByBytes(const std::uint8_t* from, const std::uint8_t
 // that the narrower ones stay tested on a machine that has wider ones.
 std::vector<ScanStep> StepsOfThisMachine() {
     std::vector<ScanStep> steps;
-    const ScanStep widest = UseWidestStepUpTo(ScanStep::Avx512);
+    const ScanStep widest = UseWidestStepUpTo(ScanStep::Avx512Bw);
     for (auto step = static_cast<int>(ScanStep::Bytes); step <= static_cast<int>(widest); ++step)
         steps.push_back(static_cast<ScanStep>(step));
     return steps;
@@ -304,7 +304,7 @@ std::vector<ScanStep> StepsOfThisMachine() {
 // Gives the scans back their widest step on every way out of a test.
 struct HeldStep {
     explicit HeldStep(ScanStep step) { UseWidestStepUpTo(step); }
-    ~HeldStep() { UseWidestStepUpTo(ScanStep::Avx512); }
+    ~HeldStep() { UseWidestStepUpTo(ScanStep::Avx512Bw); }
     HeldStep(const HeldStep&) = delete;
     HeldStep& operator=(const HeldStep&) = delete;
 };
@@ -358,10 +358,10 @@ TEST_P(EveryStep, ScansAgreeWithByteLoopsOnEveryAlignment) {
 #if defined(__x86_64__)
 // The scans ask the processor themselves; the compiler's own answer agrees.
 TEST(FastPaths, TheWidestStepIsTheWidestTheProcessorHas) {
-    const ScanStep expected = __builtin_cpu_supports("avx512bw") ? ScanStep::Avx512
+    const ScanStep expected = __builtin_cpu_supports("avx512bw") ? ScanStep::Avx512Bw
                               : __builtin_cpu_supports("avx2")   ? ScanStep::Avx2
-                                                                 : ScanStep::Narrow;
-    EXPECT_EQ(UseWidestStepUpTo(ScanStep::Avx512), expected);
+                                                                 : ScanStep::Sse2OrNeon;
+    EXPECT_EQ(UseWidestStepUpTo(ScanStep::Avx512Bw), expected);
 }
 #endif
 

@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/line_search.h"
 #include "tests/support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,57 @@ TEST_P(ReadingRules, LinesEndsAndTheEndOfTheData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferSizes, ReadingRules, ::testing::Values(1, 2, 3, 128, LogBufferSize));
+
+// The lines taken in place, and where the reader's next byte is left, for
+// bytes that fill the buffer exactly.
+struct TakenInPlace {
+    std::vector<std::string> Lines;
+    std::size_t Next = 0;
+};
+TakenInPlace TakeInPlace(const std::string& bytes) {
+    std::vector<std::uint8_t> buffer(bytes.begin(), bytes.end());
+    LogReader reader;
+    reader.Buffer = buffer;
+    reader.Filled = buffer.size();
+    TakenInPlace taken;
+    TakeLinesInPlace(reader, [&taken](std::string_view line) { taken.Lines.emplace_back(line); });
+    taken.Next = reader.Next;
+    return taken;
+}
+
+TEST(LinesTakenInPlace, AreTheReadersLinesUpToOneItMustLeave) {
+    // A line past the longest and a window's worth: the taking stops there.
+    const std::string tail(LineWindow + 300, 'z');
+    const std::string a254(254, 'a');
+    const std::string b255(255, 'b');
+    const std::string c29(29, 'c');
+    struct Case {
+        std::string Name, Head;
+        TakenInPlace Expected;
+    };
+    const std::vector<Case> cases = {
+        {"short lines, every line end",
+         "1\r\n22\n333\r" + c29 + "\n",
+         {{"1", "22", "333", c29}, 40}},
+        {"LF CR is two line ends: the empty line is left", "a\n\rb\n", {{"a"}, 2}},
+        {"254 characters are taken, 255 left to be cut", a254 + "\n" + b255 + "\n", {{a254}, 255}},
+        {"a line ended by byte 26 is left", "a\r\nbc\x1A\n", {{"a"}, 3}},
+        {"byte 26 first is left", "\x1A\n", {{}, 0}},
+    };
+    for (const Case& c : cases) {
+        const TakenInPlace taken = TakeInPlace(c.Head + tail);
+        EXPECT_EQ(taken.Lines, c.Expected.Lines) << c.Name;
+        EXPECT_EQ(taken.Next, c.Expected.Next) << c.Name;
+    }
+    // Lines are taken while a whole window follows their start, and no
+    // further: the next is less than a window from the end.
+    std::string lines;
+    while (lines.size() < 2 * LineWindow) lines += "930922 1405 U/L SAMPLE.ZIP   Night Owl\r\n";
+    const TakenInPlace near = TakeInPlace(lines);
+    EXPECT_LT(lines.size() - near.Next, LineWindow);
+    EXPECT_GE(lines.size() - near.Next, LineWindow - 40);
+    EXPECT_EQ(near.Lines.size(), near.Next / 40);
+}
 
 TEST(ParseActivityLine, TheSampleLine) {
     const ActivityRecord record = ParseActivityLine(Text("930922 1405 U/L SAMPLE.ZIP   Night Owl"));

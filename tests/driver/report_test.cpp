@@ -105,10 +105,8 @@ class ReportRows : public ::testing::Test {
 };
 
 TEST_F(ReportRows, ColourStepCyclesOverOrdinaryRowsOnly) {
-    ActivityRecord ordinary = ParseActivityLine(Text("931104 1423 D/L SAMPLE.ZIP   Night Owl"));
-    ActivityRecord upload = ParseActivityLine(Text("931104 1423 U/L SAMPLE.ZIP   Night Owl"));
-    for (ActivityRecord* record : {&ordinary, &upload})
-        while (record->Caller.Size() < CallerWidth) record->Caller.Append(' ');
+    const std::string_view ordinary = "931104 1423 D/L SAMPLE.ZIP   Night Owl           ";
+    const std::string_view upload = "931104 1423 U/L SAMPLE.ZIP   Night Owl           ";
     std::vector<int> steps;
     for (int i = 0; i < 11; ++i) {
         WriteEventRow(Run, i == 4 ? upload : ordinary);
@@ -126,7 +124,7 @@ TEST_F(ReportRows, TheCallerOfAnyLengthIsFilledOutToItsColumn) {
         std::string caller;
         for (std::size_t i = 0; i < length; ++i) caller += static_cast<char>('A' + i % 26);
         Run.ColourStep = 1;
-        WriteEventRow(Run, ParseActivityLine(Text("931104 1423 D/L SAMPLE.ZIP   " + caller)));
+        WriteEventRow(Run, "931104 1423 D/L SAMPLE.ZIP   " + caller);
         const std::string filled = caller + std::string(length < 20 ? 20 - length : 0, ' ');
         expected +=
             "\\lc " + filled + "  11-04-93        14:23       SAMPLE.ZIP        D/L\\no\r\n";

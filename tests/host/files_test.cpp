@@ -2,6 +2,7 @@
 // buffer, replacing, what a short or failed write leaves, and the names a
 // host refuses, each under every spelling the host has for it.
 #include "host/host.h"
+#include "host/line_in_place.h"
 #include "tests/host/file_spellings.h"
 #include "tests/support/fault_seam.h"
 #include "tests/support/sandbox.h"

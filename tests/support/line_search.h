@@ -7,6 +7,17 @@
 
 #include <string_view>
 
+// Whether the log has no more lines: nothing unread, or byte 26 next. The
+// program never asks, as an empty line ends its report either way; the
+// line-by-line search and the reader's tests do.
+[[nodiscard]] inline bool LogAtEnd(RunState& run) {
+    LogReader& reader = run.Reader;
+    if (reader.Next == reader.Filled &&
+        (reader.Exhausted || !ReadIntoBuffer(run, 0, Site::ReadLogLine)))
+        return true;
+    return reader.Buffer[reader.Next] == EndOfData;
+}
+
 namespace testing_support {
 
 // Leaves the first line that begins with SinceKey in CurrentLine and the log

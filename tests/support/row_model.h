@@ -20,7 +20,7 @@ inline void WriteReportRowsByLines(RunState& run, std::string_view log) {
     do {
         const std::string caller = line.size() > 29 ? line.substr(29) : "";
         if (caller.size() > CallerWidth || caller.find_first_not_of(' ') != std::string::npos)
-            WriteEventRow(run, ParseActivityLine(Text(line)));
+            WriteEventRow(run, line);
         line = model.ReadLine();
     } while (!line.empty());
 }
