@@ -17,10 +17,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Wine, headless, with a prefix of its own under the build tree and nothing
-# written into the home directory.
+# written into the home directory; a start that Wine itself did not make
+# is made again (tests/support/wine-start).
 find_program(MOXTRU_WINE NAMES wine64 wine REQUIRED
              PATHS /usr/lib/wine /usr/bin NO_CMAKE_FIND_ROOT_PATH)
 set(MOXTRU_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR
     env WINEDEBUG=-all WINEPREFIX=${MOXTRU_WINE_PREFIX} WINEDLLOVERRIDES=winemenubuilder.exe=d
-        ${MOXTRU_WINE})
+        MOXTRU_START_TALLY=${CMAKE_BINARY_DIR}/emulator-restarts.txt
+        ${CMAKE_CURRENT_LIST_DIR}/../../tests/support/wine-start ${MOXTRU_WINE})
