@@ -38,7 +38,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
-# The RPM spec: the version from here, and the changelog from Debian's, each
+# The RPM build file: the version from here, and the changelog from Debian's, each
 # entry as "* Day Mon DD YYYY maintainer - version" with its items.
 file(STRINGS debian/changelog MOXTRU_CHANGELOG_LINES)
 set(MOXTRU_RPM_CHANGELOG "")
@@ -59,4 +59,5 @@ endforeach()
 string(STRIP "${MOXTRU_RPM_CHANGELOG}" MOXTRU_RPM_CHANGELOG)
 # A per cent sign in the text is no macro.
 string(REPLACE "%" "%%" MOXTRU_RPM_CHANGELOG "${MOXTRU_RPM_CHANGELOG}")
-configure_file(rpm/moxtru.spec.in moxtru.spec @ONLY)
+# rpmbuild and rpmlint know their build file by its ending.
+configure_file(rpm/moxtru-rpm.in moxtru.spec @ONLY)
