@@ -217,9 +217,10 @@ const char* ReportName(const RunState& run) {
 } // namespace
 
 void OpenReport(RunState& run) {
-    // Opened once and written through that handle: an earlier report of the
-    // same name is emptied first, never extended, and a pipe or a console
-    // named as the report gets the whole of it from its one open.
+    // Opened once and written through that handle: an earlier report is
+    // replaced whole at the close or, where it cannot be, emptied first,
+    // never extended; a pipe or a console named as the report gets the
+    // whole of it from its one open.
     Check(run, host::CreateText(run.ActivityReport, ReportName(run), run.ActivityLog),
           Site::CreateReport);
 }

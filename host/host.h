@@ -86,9 +86,12 @@ struct TextFile {
 
 // Each returns 0 or the error number.
 [[nodiscard]] std::uint16_t OpenForReading(TextFile& file, const char* name);
-// Creates or empties the file, open for writing from its start. Refuses
-// with 5, emptying nothing, when the name denotes the very file that
-// heldOpen has open.
+// Opens the file for writing from its start. A plain file, or a name that is
+// none yet, is written beside its name and put in place whole when it is
+// closed, so that a failure leaves what stood there; anything else (a link,
+// a file of several names, a device, a pipe) is emptied and written where it
+// is. Refuses with 5, emptying nothing, when the name denotes the very file
+// that heldOpen has open.
 [[nodiscard]] std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldOpen);
 // Creates the file anew under a name the program chose itself: whatever
 // stands under that name (a file, or a link, which is never followed) is
