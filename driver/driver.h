@@ -12,12 +12,19 @@
 
 // ---- Fixed texts and settings ---------------------------------------------
 
-inline constexpr std::string_view ProgramName = "MOXTRU V1.2b";
+// The report's own release, in its banner and on every report: it moves only
+// when what a report says or how it is laid out does, so that whatever reads
+// the reports can tell them apart, and it is not the package's version, which
+// moves with every release of the program.
+#define MOXTRU_REPORT_RELEASE "V1.2b"
+inline constexpr std::string_view ProgramName = "MOXTRU " MOXTRU_REPORT_RELEASE;
 // The last line of the report and of the screen after a successful run.
 inline constexpr std::string_view NoticeText =
     "Uploads are shown in yellow - thank you for sharing your files!";
-// What --version answers: the command's name and the release.
-inline constexpr std::string_view VersionLine = "moxtru " MOXTRU_VERSION;
+// What --version answers: the command's name, the package's version, and
+// the report's release, which the banner and the reports show.
+inline constexpr std::string_view VersionLine =
+    "moxtru " MOXTRU_VERSION " (reports say " MOXTRU_REPORT_RELEASE ")";
 inline constexpr std::size_t CallerWidth = 20;
 inline constexpr std::uint32_t BannerPause = 1000; // milliseconds
 // The log is read through this buffer; no result depends on its size, which
@@ -89,9 +96,12 @@ struct RunState {
 
 // Start-up, the run and its end; never returns.
 [[noreturn]] void RunProgram(const host::Arguments& arguments, const host::Services& services);
-// "--help" or "--version" (or -h, -V, and "/?" or "-?" where the system asks
-// for the usage so) alone: the answer, and the end of the run.
-void AnswerQuestion(RunState& run);
+// The first argument alone may be an option. "--help" or "--version" (or -h,
+// -V, and "/?" or "-?" where the system asks for the usage so) alone: the
+// answer, and the end of the run. "--" is dropped, and the words after it
+// are the log, the report and the days. Any other first word beginning
+// with "--" ends the run with one screen line and StatusOperatorError.
+void TakeOptions(RunState& run);
 // Checks the command line and the log, then the search and the rows.
 void ProcessActivityLog(RunState& run);
 void CheckLogExists(RunState& run);

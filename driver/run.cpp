@@ -104,7 +104,7 @@ void RunProgram(const host::Arguments& arguments, const host::Services& services
     run.Args = arguments;
     run.Reader.Buffer = LogBuffer;
 
-    AnswerQuestion(run);
+    TakeOptions(run);
     ProcessActivityLog(run);
     FinishReport(run);
     EndRun(run, StatusReportWritten);

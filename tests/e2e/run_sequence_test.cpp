@@ -171,18 +171,71 @@ TEST(RunSequence, HelpAndVersionAloneAnswerOnStandardOutputAndTouchNothing) {
     if (WindowsProgram) asking.insert(asking.end(), {"/?", "-?"});
     EXPECT_EQ(help.find("/?") != std::string::npos, WindowsProgram) << help;
     for (const std::string& word : asking) ExpectOutcome(RunMoxtru(box, {word}), 0, "", help);
+    // Both versions: the package's, and the release every report names.
     for (const std::string word : {"--version", "-V"})
-        ExpectOutcome(RunMoxtru(box, {word}), 0, "", OutputLine("moxtru " MOXTRU_VERSION));
+        ExpectOutcome(RunMoxtru(box, {word}), 0, "",
+                      OutputLine("moxtru " MOXTRU_VERSION " (reports say V1.2b)"));
     EXPECT_TRUE(box.Names().empty());
-    // With anything after it, the word is a log's name like any other.
-    ExpectOutcome(RunMoxtru(box, {"--help", "report.txt"}), 2, MissingLogScreen("--help"));
-    EXPECT_EQ(box.Read("MOXTRU.Err"), MissingLogNote("--help"));
+    // With anything after it, a short question is a log's name like any other.
+    ExpectOutcome(RunMoxtru(box, {"-h", "report.txt"}), 2, MissingLogScreen("-h"));
+    EXPECT_EQ(box.Read("MOXTRU.Err"), MissingLogNote("-h"));
     if (!WindowsProgram) {
         for (const std::string word : {"/?", "-?"}) {
             ExpectOutcome(RunMoxtru(box, {word}), 2, MissingLogScreen(word));
             EXPECT_EQ(box.Read("MOXTRU.Err"), MissingLogNote(word));
         }
     }
+}
+
+TEST(RunSequence, AFirstArgumentBeginningWithTwoDashesThatIsNoOptionEndsTheRunBeforeAnyFile) {
+    struct Case {
+        std::vector<std::string> Arguments;
+        std::string Line;
+    };
+    const std::string pointer = " (moxtru --help gives the usage)";
+    const std::vector<Case> cases = {
+        {{"--hel"}, "moxtru: unknown option --hel" + pointer},
+        {{"--verison", "report.txt", "1"}, "moxtru: unknown option --verison" + pointer},
+        {{"---", "report.txt", "1"}, "moxtru: unknown option ---" + pointer},
+        {{"--activity.log", "report.txt", "1"}, "moxtru: unknown option --activity.log" + pointer},
+        {{"--help", "report.txt"}, "moxtru: no other argument goes with --help" + pointer},
+        {{"--version", "report.txt", "1"},
+         "moxtru: no other argument goes with --version" + pointer},
+    };
+    const Sandbox box;
+    box.Write("--activity.log", Log);
+    for (const Case& c : cases) {
+        const Outcome run = RunMoxtru(box, c.Arguments, {.Today = "2026-12-22"});
+        EXPECT_EQ(run.Status, 2) << c.Line;
+        EXPECT_EQ(run.Err, ScreenLines({c.Line}));
+        EXPECT_EQ(run.Out, "") << c.Line;
+    }
+    EXPECT_EQ(box.Names(), std::vector<std::string>{"--activity.log"});
+}
+
+TEST(RunSequence, TwoDashesFirstEndTheOptionsAndLaterArgumentsAreNeverOptions) {
+    const Sandbox box;
+    box.Write("--odd.log", Log);
+    const Outcome odd =
+        RunMoxtru(box, {"--", "--odd.log", "report.txt", "0"}, {.Today = "2026-12-22"});
+    EXPECT_EQ(odd.Status, 0) << odd.Err;
+    EXPECT_NE(box.Read("report.txt").find("SAMPLE.ZIP"), std::string::npos);
+    // Only the first "--" is taken: the next is the log's name.
+    ExpectOutcome(RunMoxtru(box, {"--", "--", "r", "0"}), 2, MissingLogScreen("--"));
+    EXPECT_EQ(box.Read("MOXTRU.Err"), MissingLogNote("--"));
+    std::filesystem::remove(box.Dir() / "MOXTRU.Err");
+    // With nothing after it, the log is missing.
+    ExpectOutcome(RunMoxtru(box, {"--"}), 2, BlockA);
+
+    // After the first, "-1" is a day count and "--help" a report's name: the
+    // line of tomorrow is found, and the report is written under that name.
+    box.Write("activity.log", "261223 0900 D/L TOMORROW.ZIP Night Owl\r\n");
+    const Outcome ahead = RunMoxtru(box, {"activity.log", "--help", "-1"}, {.Today = "2026-12-22"});
+    EXPECT_EQ(ahead.Status, 0) << ahead.Err;
+    EXPECT_EQ(ahead.Out, "");
+    EXPECT_NE(box.Read("--help").find("TOMORROW.ZIP"), std::string::npos);
+    EXPECT_EQ(box.Names(),
+              (std::vector<std::string>{"--help", "--odd.log", "activity.log", "report.txt"}));
 }
 
 TEST(RunSequence, AnAnswerThatCannotBeWrittenEndsWithTheNumberOfTheFailedWrite) {
