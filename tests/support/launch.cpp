@@ -33,14 +33,14 @@ std::string Drain(int handle) {
     return bytes;
 }
 
-std::vector<std::string> ChildEnvironment(const RunOptions& options) {
+std::vector<std::string> ChildEnvironment(const RunOptions& options, const std::string& preload) {
     std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
     // Another processor's program runs under qemu, which finds the target's
     // libraries through this.
     if (const char* prefix = std::getenv("QEMU_LD_PREFIX"))
         environment.push_back(std::string("QEMU_LD_PREFIX=") + prefix);
     if (!options.Today.empty()) {
-        environment.push_back(std::string("LD_PRELOAD=") + MOXTRU_FAKETIME);
+        environment.push_back("LD_PRELOAD=" + preload);
         environment.push_back("FAKETIME=@" + options.Today + " 12:00:00");
         environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     }
@@ -54,9 +54,59 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options) {
     return environment;
 }
 
+// What a run as the unprivileged user starts: copies of the program and of
+// the date preload in a directory of their own that every user may enter,
+// since the build may lie where only its owner can reach (a clone under a
+// mode-0700 home, or root's). Made once, at the first such run, and removed
+// with the test process. Another system's program runs through its launcher
+// and its own files, and is started where it is.
+class ReachableCopies {
+  public:
+    ReachableCopies() {
+        std::string pattern = (fs::temp_directory_path() / "moxtru-program-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        Dir = pattern;
+        fs::permissions(Dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+        Program = CopyOf(MOXTRU_BINARY, "moxtru");
+        Preload = CopyOf(MOXTRU_FAKETIME, fs::path(MOXTRU_FAKETIME).filename().string());
+    }
+    ~ReachableCopies() {
+        std::error_code ignored;
+        fs::remove_all(Dir, ignored);
+    }
+    ReachableCopies(const ReachableCopies&) = delete;
+    ReachableCopies& operator=(const ReachableCopies&) = delete;
+
+    std::string Program;
+    std::string Preload;
+
+  private:
+    std::string CopyOf(const fs::path& from, const std::string& name) const {
+        const fs::path to = Dir / name;
+        fs::copy_file(from, to);
+        fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+        return to.string();
+    }
+    fs::path Dir;
+};
+
+#if defined(MOXTRU_PROGRAM_UNDER_TEST)
+constexpr bool CopiesForAnotherUser = false;
+#else
+constexpr bool CopiesForAnotherUser = true;
+#endif
+
+const ReachableCopies& Reachable() {
+    static const ReachableCopies copies;
+    return copies;
+}
+
 // Everything the child needs, made before it is forked: after the fork, in
 // a process that may have other threads, only async-signal-safe calls run.
 struct Launch {
+    std::string Program;
     std::vector<std::string> Words;
     std::vector<std::string> Environment;
     std::vector<char*> Argv;
@@ -71,9 +121,11 @@ Launch Prepare(const Sandbox& sandbox, const std::vector<std::string>& arguments
     launch.Options = &options;
     launch.WorkDir =
         (options.WorkDir.empty() ? sandbox.Dir() : sandbox.Dir() / options.WorkDir).string();
-    launch.Words.push_back(MOXTRU_BINARY);
+    const bool copied = options.AsNobody && CopiesForAnotherUser;
+    launch.Program = copied ? Reachable().Program : MOXTRU_BINARY;
+    launch.Words.push_back(launch.Program);
     launch.Words.insert(launch.Words.end(), arguments.begin(), arguments.end());
-    launch.Environment = ChildEnvironment(options);
+    launch.Environment = ChildEnvironment(options, copied ? Reachable().Preload : MOXTRU_FAKETIME);
     for (auto& word : launch.Words) launch.Argv.push_back(word.data());
     launch.Argv.push_back(nullptr);
     for (auto& entry : launch.Environment) launch.Envp.push_back(entry.data());
@@ -108,7 +160,7 @@ void Limit(int resource, long value) {
     if (options.AsNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
     if (::chdir(launch.WorkDir.c_str()) != 0) ::_exit(126);
     if (options.WorkDirGone && ::rmdir(launch.WorkDir.c_str()) != 0) ::_exit(126);
-    ::execve(MOXTRU_BINARY, launch.Argv.data(), launch.Envp.data());
+    ::execve(launch.Program.c_str(), launch.Argv.data(), launch.Envp.data());
     ::_exit(127);
 }
 

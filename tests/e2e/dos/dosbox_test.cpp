@@ -166,7 +166,7 @@ TEST(DosRun, QuestionsAreAnsweredOnStandardOutput) {
         // Answered without a word on the screen, which is not even cleared.
         EXPECT_EQ(got.Screen, std::vector<std::string>{dos_e2e::RunnerMark}) << Describe(got);
     }
-    EXPECT_EQ(outcomes[0].Out, "moxtru " MOXTRU_VERSION "\r\n");
+    EXPECT_EQ(outcomes[0].Out, "moxtru " MOXTRU_VERSION " (reports say V1.2b)\r\n");
     const std::string& help = outcomes[1].Out;
     // In a DOS user's words: the command as typed, and the batch's ERRORLEVEL.
     EXPECT_EQ(help.find("Usage: MOXTRU LOG REPORT DAYS\r\n"), 0U) << help;
@@ -182,6 +182,35 @@ TEST(DosRun, QuestionsAreAnsweredOnStandardOutput) {
     for (std::size_t i = 2; i < questions.size(); ++i)
         EXPECT_EQ(outcomes[i].Out, help) << questions[i];
     for (std::size_t i = questions.size(); i < outcomes.size(); ++i) EXPECT_EQ(outcomes[i].Out, "");
+}
+
+TEST(DosRun, OnlyTheFirstWordIsAnOptionAndAnUnknownOneIsRefusedWithoutANote) {
+    DosSession dos;
+    dos.MakeDirectory("IN");
+    dos.Write("IN\\--ODD.LOG", SampleLog);
+    const std::string odd = "C:\\IN\\--ODD.LOG";
+    dos.Add({.Arguments = "--HEL"});
+    dos.Add({.Arguments = "--HELP C:\\R.REP 3"});
+    dos.Add({.Arguments = "-- " + odd + " C:\\ODD.REP 3", .Today = "1993-11-04"});
+    const auto outcomes = dos.RunAll();
+    const std::string pointer = " (MOXTRU --help gives the usage)";
+    const std::vector<std::vector<std::string>> refused = {
+        {dos_e2e::RunnerMark, "MOXTRU: unknown option --HEL" + pointer},
+        {dos_e2e::RunnerMark, "MOXTRU: no other argument goes with --HELP" + pointer},
+    };
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        ASSERT_TRUE(outcomes[i].Ran);
+        EXPECT_EQ(outcomes[i].Status, 2) << Describe(outcomes[i]);
+        EXPECT_EQ(outcomes[i].Screen, refused[i]) << Describe(outcomes[i]);
+        EXPECT_EQ(outcomes[i].Out, "");
+    }
+    EXPECT_FALSE(dos.Exists("MOXTRU.ERR"));
+    EXPECT_FALSE(dos.Exists("R.REP"));
+    ASSERT_TRUE(outcomes[2].Ran);
+    EXPECT_EQ(outcomes[2].Status, 0) << Describe(outcomes[2]);
+    EXPECT_EQ(outcomes[2].Screen, FinishScreen(odd)) << Describe(outcomes[2]);
+    EXPECT_EQ(dos.Read("ODD.REP"), SampleReport);
 }
 
 // ---- Devices as the report ---------------------------------------------------
