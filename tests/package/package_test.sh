@@ -49,7 +49,7 @@ mkdir "$work/run"
 cd "$work/run"
 examples=$work/root/usr/share/doc/moxtru/examples
 zcat "$page" | grep -qx "[.]Os MOXTRU $version" || fail "the manual page is not of version $version"
-"$work/root/usr/bin/moxtru" --version | grep -qx "moxtru $version" ||
+"$work/root/usr/bin/moxtru" --version | grep -qx "moxtru $version (reports say V1.2b)" ||
     fail "--version does not name the package's version"
 LD_PRELOAD=$faketime FAKETIME="@1993-11-04 12:00:00" \
     "$work/root/usr/bin/moxtru" "$examples/activity.log" report.txt 3 2>screen.txt || fail "the installed program failed"
