@@ -190,13 +190,13 @@ TEST(DosRun, OnlyTheFirstWordIsAnOptionAndAnUnknownOneIsRefusedWithoutANote) {
     dos.Write("IN\\--ODD.LOG", SampleLog);
     const std::string odd = "C:\\IN\\--ODD.LOG";
     dos.Add({.Arguments = "--HEL"});
-    dos.Add({.Arguments = "--HELP C:\\R.REP 3"});
+    dos.Add({.Arguments = "--help C:\\R.REP 3"});
     dos.Add({.Arguments = "-- " + odd + " C:\\ODD.REP 3", .Today = "1993-11-04"});
     const auto outcomes = dos.RunAll();
     const std::string pointer = " (MOXTRU --help gives the usage)";
     const std::vector<std::vector<std::string>> refused = {
         {dos_e2e::RunnerMark, "MOXTRU: unknown option --HEL" + pointer},
-        {dos_e2e::RunnerMark, "MOXTRU: no other argument goes with --HELP" + pointer},
+        {dos_e2e::RunnerMark, "MOXTRU: no other argument goes with --help" + pointer},
     };
     for (std::size_t i = 0; i < refused.size(); ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
