@@ -95,6 +95,8 @@ TEST(Replacing, APlainReportIsReplacedKeepingItsModeAndAnyOtherIsWrittenInPlace)
 // same file, which the run may write.
 TEST(Replacing, WhatTheRunCannotReplaceAsItIsIsWrittenInPlace) {
     if (WindowsProgram) GTEST_SKIP() << "POSIX owners, permissions and attributes";
+    if (!testing_support::RunsAsRoot())
+        GTEST_SKIP() << "only root can run the program as another user than the files' owner";
     const Sandbox box;
     const std::string log = TodaysLog(30);
     const std::string report = ReportOf(box, log);
@@ -215,6 +217,8 @@ TEST(Replacing, TheNoteIsWrittenWhateverNamesArePlantedBesideIt) {
 
 TEST(Replacing, ANoteTheRunMayWriteInADirectoryItMayNotIsRewrittenInPlace) {
     if (WindowsProgram) GTEST_SKIP() << "POSIX permissions";
+    if (!testing_support::RunsAsRoot())
+        GTEST_SKIP() << "only root can give the note to another user and run as that one";
     const Sandbox box;
     ::chmod(box.Dir().c_str(), 0755);
     std::filesystem::create_directory(box.Dir() / "closed");

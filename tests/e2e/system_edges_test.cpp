@@ -378,6 +378,8 @@ TEST(SystemEdges, AnErrorNoteNameThatCannotBeReplacedEndsTheRunWithAccessDenied)
         EXPECT_TRUE(std::filesystem::is_directory(box.Dir() / "MOXTRU.Err"));
         EXPECT_EQ(box.Names(), std::vector<std::string>{"MOXTRU.Err"});
     }
+    if (!testing_support::RunsAsRoot())
+        GTEST_SKIP() << "only root can run the program as another user than the link's owner";
     {
         // Another user's link in a shared, sticky directory.
         const Sandbox box;

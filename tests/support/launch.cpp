@@ -121,7 +121,7 @@ Launch Prepare(const Sandbox& sandbox, const std::vector<std::string>& arguments
     launch.Options = &options;
     launch.WorkDir =
         (options.WorkDir.empty() ? sandbox.Dir() : sandbox.Dir() / options.WorkDir).string();
-    const bool copied = options.AsNobody && CopiesForAnotherUser;
+    const bool copied = options.AsNobody && RunsAsRoot() && CopiesForAnotherUser;
     launch.Program = copied ? Reachable().Program : MOXTRU_BINARY;
     launch.Words.push_back(launch.Program);
     launch.Words.insert(launch.Words.end(), arguments.begin(), arguments.end());
@@ -157,7 +157,9 @@ void Limit(int resource, long value) {
     ::signal(SIGXFSZ, SIG_DFL);
     Limit(RLIMIT_FSIZE, options.FileSizeLimit);
     Limit(RLIMIT_NOFILE, options.DescriptorLimit);
-    if (options.AsNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+    // A run that is not root's is unprivileged already, and stays its own.
+    if (options.AsNobody && RunsAsRoot() && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        ::_exit(126);
     if (::chdir(launch.WorkDir.c_str()) != 0) ::_exit(126);
     if (options.WorkDirGone && ::rmdir(launch.WorkDir.c_str()) != 0) ::_exit(126);
     ::execve(launch.Program.c_str(), launch.Argv.data(), launch.Envp.data());
@@ -270,6 +272,10 @@ void CountRestart(const std::vector<std::string>& arguments) {
 }
 
 } // namespace
+
+bool RunsAsRoot() {
+    return ::geteuid() == 0;
+}
 
 Outcome RunMoxtru(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                   const RunOptions& options) {

@@ -41,7 +41,7 @@ struct RunOptions {
     std::string Today;        // YYYY-MM-DD fixed by the time-faking preload; empty: real today
     std::string WorkDir;      // relative to the sandbox; empty: the sandbox itself
     bool WorkDirGone = false; // WorkDir, empty, is removed once the program is in it
-    bool AsNobody = false;    // drop to an unprivileged user, so permissions hold
+    bool AsNobody = false;    // as root, drop to user 65534, so permissions hold; else as is
     bool OnTerminal = false;  // all three standard streams on a pseudo-terminal
     std::vector<std::string> ExtraEnvironment;
     Stream Input = Stream::Captured; // /dev/null, or Closed
@@ -59,6 +59,10 @@ struct Outcome {
     std::string Err; // standard error
     double Seconds = 0;
 };
+
+// Whether the tests run as root, who alone can give a file to another user
+// and run the program as one.
+bool RunsAsRoot();
 
 Outcome RunMoxtru(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                   const RunOptions& options = {});
