@@ -5,8 +5,15 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/moxtru.1.gz DESTINATION ${CMAKE_INSTAL
 # The licence is in the copyright file, in Debian's machine-readable form.
 install(FILES README.md debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The pages the README names, where its links find them: doc/ beside it.
+install(FILES doc/running.md doc/windows.md doc/dos.md doc/architectures.md doc/performance.md
+              doc/performance.svg doc/design.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
+install(FILES debian/moxtru.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME moxtru)
 install(FILES sample/activity.log sample/activity.report doc/examples/moxtru-report.service
               doc/examples/moxtru-report.timer doc/examples/moxtru-report
+              doc/examples/moxtru-report.logrotate
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES doc/completion/moxtru DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 

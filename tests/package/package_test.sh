@@ -23,6 +23,7 @@ doc=./usr/share/doc/moxtru
 for path in ./usr/bin/moxtru ./usr/share/man/man1/moxtru.1.gz $doc/README.md $doc/copyright \
     $doc/changelog.gz $doc/examples/activity.log $doc/examples/moxtru-report.service \
     $doc/examples/moxtru-report.timer $doc/examples/moxtru-report \
+    $doc/examples/moxtru-report.logrotate \
     ./usr/share/bash-completion/completions/moxtru; do
     grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
@@ -38,6 +39,14 @@ tags=$(lintian --info --pedantic "$deb" 2>/dev/null | grep -E '^[EWIP]: ' || tru
 [ -z "$tags" ] || fail "lintian: $tags"
 
 dpkg -x "$deb" "$work/root"
+# Every page the installed README names, as a link or as a path of the
+# tree, is in the package where that name leads from the README.
+readme=$work/root/usr/share/doc/moxtru/README.md
+pages=$(grep -oE "(\]\(|\`)doc/[^\`)]+" "$readme" | sed 's/^[]()`]*//' | sort -u)
+[ -n "$pages" ] || fail "the README names no page"
+for page in $pages; do
+    [ -f "$(dirname "$readme")/$page" ] || fail "the README names $page, which the package lacks"
+done
 page=$work/root/usr/share/man/man1/moxtru.1.gz
 gzip -9 -n -c "$build/moxtru.1" | cmp -s - "$page" || fail "the manual page is not compressed with gzip -9"
 zcat "$page" | grep -qF -- "$(grep -v '^#' "$work/root/usr/share/doc/moxtru/examples/moxtru-report")" ||
