@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -43,9 +44,9 @@ void WriteLine(RunState& run, std::initializer_list<std::string_view> pieces, Si
     char* const line = host::LineSpace(run.ActivityReport);
     std::size_t length = 0;
     for (const std::string_view piece : pieces) {
-        const std::size_t taken = std::min(piece.size(), host::LineRoom - 2 - length);
-        std::memcpy(line + length, piece.data(), taken);
-        length += taken;
+        assert(piece.size() <= host::LineRoom - 2 - length);
+        std::memcpy(line + length, piece.data(), piece.size());
+        length += piece.size();
     }
     Check(run, host::EndLineOf(run.ActivityReport, length), site);
 }
@@ -105,34 +106,57 @@ RowFields FieldsOfLine(const char* line, std::size_t length) {
 
 // The part of a row after the caller: every field has its fixed width, so
 // the pieces go in by copies whose sizes are known when compiling, over a
-// pattern of 64 bytes whatever the tail's length.
+// pattern of 64 bytes whatever the tail's length. Each field's place is
+// where the pattern holds its letters (an upload's pattern holds "U/L"
+// already, where the activity goes).
 struct Tail {
     char Pattern[64];
     std::size_t Length;
-    std::size_t ActivityAt; // an upload's pattern holds "U/L" already, at the same place
+    std::size_t MonthAt, DayAt, YearAt, HourAt, MinuteAt, FileAt, ActivityAt;
 };
-constexpr Tail MakeTail(std::string_view pattern, std::size_t activityAt) {
+constexpr Tail MakeTail(std::string_view pattern, std::string_view activity) {
     Tail tail{};
     for (std::size_t i = 0; i < pattern.size(); ++i) tail.Pattern[i] = pattern[i];
     tail.Length = pattern.size();
-    tail.ActivityAt = activityAt;
+    tail.MonthAt = pattern.find("MM");
+    tail.DayAt = pattern.find("DD");
+    tail.YearAt = pattern.find("YY");
+    tail.HourAt = pattern.find("hh");
+    tail.MinuteAt = pattern.find("mm");
+    tail.FileAt = pattern.find("ffffffffffff");
+    tail.ActivityAt = pattern.find(activity);
     return tail;
 }
 constexpr Tail Tails[2] = {
-    MakeTail("  mm-dd-yy        hh:mm       ffffffffffff      aaa\\no", 48),
-    MakeTail("  mm-dd-yy        hh:mm       ffffffffffff\\ye\\bi      U/L\\no", 54),
+    MakeTail("  MM-DD-YY        hh:mm       ffffffffffff      aaa\\no", "aaa"),
+    MakeTail("  MM-DD-YY        hh:mm       ffffffffffff\\ye\\bi      U/L\\no", "U/L"),
 };
+// The fields before the activity lie alike in both, so their places are
+// constants of the copies.
+constexpr bool SameUpToActivity(const Tail& a, const Tail& b) {
+    return a.MonthAt == b.MonthAt && a.DayAt == b.DayAt && a.YearAt == b.YearAt &&
+           a.HourAt == b.HourAt && a.MinuteAt == b.MinuteAt && a.FileAt == b.FileAt;
+}
+// Every field's letters are in the pattern (find gives npos where not).
+constexpr bool Placed(const Tail& tail) {
+    for (const std::size_t at : {tail.MonthAt, tail.DayAt, tail.YearAt, tail.HourAt,
+                                 tail.MinuteAt, tail.FileAt, tail.ActivityAt})
+        if (at >= tail.Length) return false;
+    return true;
+}
+static_assert(Placed(Tails[0]) && Placed(Tails[1]) && SameUpToActivity(Tails[0], Tails[1]));
+constexpr Tail Places = Tails[0];
 
 [[gnu::always_inline]] inline std::size_t PutFixedTail(char* at, const RowFields& fields,
                                                        bool upload) {
     const Tail& tail = Tails[upload ? 1 : 0];
     std::memcpy(at, tail.Pattern, sizeof tail.Pattern);
-    std::memcpy(at + 2, fields.Month, 2);
-    std::memcpy(at + 5, fields.Day, 2);
-    std::memcpy(at + 8, fields.Year, 2);
-    std::memcpy(at + 18, fields.Hour, 2);
-    std::memcpy(at + 21, fields.Minute, 2);
-    std::memcpy(at + 30, fields.File, 12);
+    std::memcpy(at + Places.MonthAt, fields.Month, 2);
+    std::memcpy(at + Places.DayAt, fields.Day, 2);
+    std::memcpy(at + Places.YearAt, fields.Year, 2);
+    std::memcpy(at + Places.HourAt, fields.Hour, 2);
+    std::memcpy(at + Places.MinuteAt, fields.Minute, 2);
+    std::memcpy(at + Places.FileAt, fields.File, 12);
     std::memcpy(at + tail.ActivityAt, fields.Activity, 3);
     return tail.Length;
 }
