@@ -126,22 +126,22 @@ constexpr host::SystemCalls Fake = {
     },
     [] { return Dos.Drive; },
     [](std::uint8_t drive, host::dos::DirectoryPath& into) {
+        // What a failed call leaves in the buffer is no directory of the drive's.
         Dos.DirectoryAsked = drive;
-        if (Dos.DirectoryError != 0) return Outcome{Dos.DirectoryError, 0};
         std::size_t i = 0;
         for (; Dos.Directory[i] != '\0' && i + 1 < sizeof into; ++i) into[i] = Dos.Directory[i];
         into[i] = '\0';
-        return Outcome{};
+        return Outcome{Dos.DirectoryError, 0};
     },
     [] { return Dos.Today; },
     [](host::dos::CountryInformation& into) {
+        // A failed call's buffer is filled all the same: it is not to be read.
         ++Dos.CountryAsks;
-        if (Dos.CountryError != 0) return Outcome{Dos.CountryError, 0};
         into[18] = static_cast<std::uint8_t>(Dos.CaseMap[0] & 0xFF);
         into[19] = static_cast<std::uint8_t>(Dos.CaseMap[0] >> 8);
         into[20] = static_cast<std::uint8_t>(Dos.CaseMap[1] & 0xFF);
         into[21] = static_cast<std::uint8_t>(Dos.CaseMap[1] >> 8);
-        return Outcome{0, 1};
+        return Dos.CountryError != 0 ? Outcome{Dos.CountryError, 0} : Outcome{0, 1};
     },
     [](std::uint8_t number, const void* handler) {
         Dos.Vector = number;
