@@ -139,8 +139,8 @@ constexpr bool SameUpToActivity(const Tail& a, const Tail& b) {
 }
 // Every field's letters are in the pattern (find gives npos where not).
 constexpr bool Placed(const Tail& tail) {
-    for (const std::size_t at : {tail.MonthAt, tail.DayAt, tail.YearAt, tail.HourAt,
-                                 tail.MinuteAt, tail.FileAt, tail.ActivityAt})
+    for (const std::size_t at : {tail.MonthAt, tail.DayAt, tail.YearAt, tail.HourAt, tail.MinuteAt,
+                                 tail.FileAt, tail.ActivityAt})
         if (at >= tail.Length) return false;
     return true;
 }

@@ -69,12 +69,12 @@ struct SystemCalls {
     // 5Ah: a new file of a name no file has, in the directory that into
     // names (ending in a backslash); into is given the whole name.
     dos::Outcome (*CreateUnique)(dos::CanonicalName& into);
-    std::uint16_t (*Version)(); // 30h: major * 256 + minor
+    std::uint16_t (*Version)();     // 30h: major * 256 + minor
     std::uint8_t (*CurrentDrive)(); // 19h: 0 for A:
     // 47h of drive (0 the current one, 1 for A:).
     dos::Outcome (*CurrentDirectory)(std::uint8_t drive, dos::DirectoryPath& into);
-    dos::Date (*Today)();                                                   // 2Ah
-    dos::Outcome (*Country)(dos::CountryInformation& into);                 // 3800h
+    dos::Date (*Today)();                                                 // 2Ah
+    dos::Outcome (*Country)(dos::CountryInformation& into);               // 3800h
     void (*SetInterruptVector)(std::uint8_t number, const void* handler); // 25h, to DS:handler
 };
 

@@ -491,8 +491,7 @@ void StartUpSetsTheCriticalErrorHandlerByTheVersion() {
     for (const auto& v : versions) {
         const WithFakeDos fake(v.Version);
         CHECK_EQ(Dos.Vector, 0x24u);
-        CHECK_EQ(Dos.Handler,
-                 host::dos::Offset(reinterpret_cast<const void*>(&FailCriticalError)));
+        CHECK_EQ(Dos.Handler, host::dos::Offset(reinterpret_cast<const void*>(&FailCriticalError)));
         CHECK_EQ(CriticalErrorAnswer, v.Answer);
     }
     CHECK_EQ(CriticalErrorAnswer, 3u); // DOSBox's own, once the fake is gone
@@ -534,9 +533,7 @@ void TheCountrysRoutineIsTakenFromDosFromVersion3On() {
         bool Offered;
         int Asks;
     } const cases[] = {
-        {0x0500, 0, 0x1234, true, 1},
-        {0x0300, 0, 0x1234, true, 1},
-        {0x0500, 2, 0x1234, false, 1},
+        {0x0500, 0, 0x1234, true, 1},  {0x0300, 0, 0x1234, true, 1}, {0x0500, 2, 0x1234, false, 1},
         {0x0500, 0, 0x0000, true, 1}, // the segment alone is an address
         {0x020B, 0, 0x1234, false, 0},
     };

@@ -10,8 +10,9 @@
 
 namespace dos_tests {
 
-void CFunctionSuite();
-void StartSuite();
+void TheCFunctionsDoWhatTheCompilerExpects();
+void TheStartRoutineClearsTheBssAndBuildsStatics();
+void TheCriticalErrorHandlerKeepsTheCodeAndAnswersAsTold();
 void CommandTailSuite();
 void DosCodesBecomeErrorNumbers();
 void OpenAndWriteFailuresGiveTheirNumbers();
@@ -44,49 +45,75 @@ void EveryFailedCallOfAReportLeavesTheOldOne();
 void NamesAreMadeWholeAsDos2Must();
 void NulIsADeviceThatTakesEveryLine();
 void TodayFromDosIsADate();
-void ConsoleSuite();
+void TheScreenIsClearedInTheColourUnderTheCursor();
+void ScreenLinesShowEveryByteWrapAndScroll();
+void APauseLastsItsTimeByTheBiosClock();
+void APauseOverMidnightLeavesTheFlagForDos();
+void TodayIsTheDateDosWasSet();
 void DirtyMemory();
 
 namespace {
 
-// In the order they run: the fake DOS's cases before those over DOSBox's
-// own services ("DOS:"), which leave the directory as they found it.
+// In the order they run. Those over DOSBox's own file services are marked
+// "DOS:"; each leaves the directory as it found it.
 constexpr Case Cases[] = {
-    {"the C functions copy, move, fill, compare, find and measure", CFunctionSuite},
-    {"the start routine clears the BSS, builds statics and sets the handler", StartSuite},
+    {"the C functions copy, move, fill, compare, find and measure",
+     TheCFunctionsDoWhatTheCompilerExpects},
+    {"the start routine clears the BSS and builds statics",
+     TheStartRoutineClearsTheBssAndBuildsStatics},
+    {"the critical-error handler keeps the code and answers as told",
+     TheCriticalErrorHandlerKeepsTheCodeAndAnswersAsTold},
     {"the command tail splits into words", CommandTailSuite},
     {"DOS's codes become the error numbers", DosCodesBecomeErrorNumbers},
     {"failed opens and writes give their numbers", OpenAndWriteFailuresGiveTheirNumbers},
-    {"an answer on standard output fails the run when lost", AnAnswerOnStandardOutputFailsTheRunWhenLost},
+    {"an answer on standard output fails the run when lost",
+     AnAnswerOnStandardOutputFailsTheRunWhenLost},
     {"a handle not open is not handed to DOS", AHandleNotOpenIsNotOpenToDos},
     {"a disk file gets its text a block at a time", ADiskFileGetsItsTextABlockAtATime},
     {"a character device gets every line end", ACharacterDeviceGetsEveryLineEnd},
-    {"a directory under the name is refused before anything is made", ADirectoryUnderTheNameIsRefusedBeforeAnythingIsMade},
+    {"a directory under the name is refused before anything is made",
+     ADirectoryUnderTheNameIsRefusedBeforeAnythingIsMade},
     {"the log under another name is refused and kept", TheLogUnderAnotherNameIsRefusedAndKept},
     {"names are cut at 79 characters", NamesAreCutAt79Characters},
     {"a read gives what DOS read, or its error", AReadGivesWhatDosReadOrItsError},
-    {"what stands under the name decides how the report is written", WhatStandsUnderTheNameDecidesHowTheReportIsWritten},
-    {"on DOS 2 the name beside is eight hex digits made with 3Ch", OnDos2TheNameBesideIsEightHexDigitsMadeWith3Ch},
+    {"what stands under the name decides how the report is written",
+     WhatStandsUnderTheNameDecidesHowTheReportIsWritten},
+    {"on DOS 2 the name beside is eight hex digits made with 3Ch",
+     OnDos2TheNameBesideIsEightHexDigitsMadeWith3Ch},
     {"a wildcard in the report's name is refused", AWildcardInTheReportsNameIsRefused},
     {"an old report that cannot be deleted is put back", AnOldReportThatCannotBeDeletedIsPutBack},
-    {"a report whose run fails before its close is removed", AReportWhoseRunFailsBeforeItsCloseIsRemoved},
+    {"a report whose run fails before its close is removed",
+     AReportWhoseRunFailsBeforeItsCloseIsRemoved},
     {"start-up asks the version once and keeps it", StartUpAsksTheVersionOnceAndKeepsIt},
-    {"start-up sets the critical-error handler by the version", StartUpSetsTheCriticalErrorHandlerByTheVersion},
-    {"a name is made whole from the current drive and directory", ANameIsMadeWholeFromTheCurrentDriveAndDirectory},
-    {"the country's routine is taken from DOS from version 3 on", TheCountrysRoutineIsTakenFromDosFromVersion3On},
+    {"start-up sets the critical-error handler by the version",
+     StartUpSetsTheCriticalErrorHandlerByTheVersion},
+    {"a name is made whole from the current drive and directory",
+     ANameIsMadeWholeFromTheCurrentDriveAndDirectory},
+    {"the country's routine is taken from DOS from version 3 on",
+     TheCountrysRoutineIsTakenFromDosFromVersion3On},
     {"today is DOS's date, through the table", TodayIsDosDate},
     {"the country's case map is reached through its far routine", CountrySuite},
-    {"DOS: a file written is read back, and created again is emptied", AFileWrittenIsReadBackAndCreatedAgainIsEmptied},
-    {"DOS: missing files, paths and directories give DOS's codes", MissingFilesPathsAndDirectoriesGiveDosCodes},
-    {"DOS: the log under another spelling is refused and kept", TheLogUnderAnotherSpellingIsRefusedAndKept},
+    {"DOS: a file written is read back, and created again is emptied",
+     AFileWrittenIsReadBackAndCreatedAgainIsEmptied},
+    {"DOS: missing files, paths and directories give DOS's codes",
+     MissingFilesPathsAndDirectoriesGiveDosCodes},
+    {"DOS: the log under another spelling is refused and kept",
+     TheLogUnderAnotherSpellingIsRefusedAndKept},
     {"DOS: a write of nothing is never handed to DOS", AWriteOfNothingIsNeverHandedToDos},
-    {"DOS: a report name holding what the log holds is taken for the log", AReportNameHoldingWhatTheLogHoldsIsTakenForTheLog},
+    {"DOS: a report name holding what the log holds is taken for the log",
+     AReportNameHoldingWhatTheLogHoldsIsTakenForTheLog},
     {"DOS: a report written beside leaves no other name", AReportWrittenBesideLeavesNoOtherName},
-    {"DOS: every failed call of a report leaves the old one", EveryFailedCallOfAReportLeavesTheOldOne},
+    {"DOS: every failed call of a report leaves the old one",
+     EveryFailedCallOfAReportLeavesTheOldOne},
     {"DOS: names are made whole as DOS 2 must", NamesAreMadeWholeAsDos2Must},
     {"DOS: NUL is a device that takes every line", NulIsADeviceThatTakesEveryLine},
     {"DOS: today from DOS is a date", TodayFromDosIsADate},
-    {"the screen, the pause and the date as DOS and the BIOS give them", ConsoleSuite},
+    {"the screen is cleared in the colour under the cursor",
+     TheScreenIsClearedInTheColourUnderTheCursor},
+    {"screen lines show every byte, wrap and scroll", ScreenLinesShowEveryByteWrapAndScroll},
+    {"a pause lasts its time by the BIOS clock", APauseLastsItsTimeByTheBiosClock},
+    {"a pause over midnight leaves the flag for DOS", APauseOverMidnightLeavesTheFlagForDos},
+    {"today is the date DOS was set to", TodayIsTheDateDosWasSet},
 };
 
 const char* CurrentCase = "";

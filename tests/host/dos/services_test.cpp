@@ -255,7 +255,8 @@ void EveryFailedCallOfAReportLeavesTheOldOne() {
     CHECK_EQ(failures, 7); // three writes, the close, two renames, the delete
     Note("report calls failed in turn: ", static_cast<std::uint32_t>(FailAt - 1));
     Note("of which stopped the run: ", static_cast<std::uint32_t>(failures));
-    for (const char* name : {"SUBDIR\\F.LOG", "SUBDIR\\F.REP"}) host::RealSystemCalls().Delete(name);
+    for (const char* name : {"SUBDIR\\F.LOG", "SUBDIR\\F.REP"})
+        host::RealSystemCalls().Delete(name);
 }
 
 void NamesAreMadeWholeAsDos2Must() {
