@@ -139,10 +139,10 @@ constexpr bool SameUpToActivity(const Tail& a, const Tail& b) {
 }
 // Every field's letters are in the pattern (find gives npos where not).
 constexpr bool Placed(const Tail& tail) {
-    for (const std::size_t at : {tail.MonthAt, tail.DayAt, tail.YearAt, tail.HourAt, tail.MinuteAt,
-                                 tail.FileAt, tail.ActivityAt})
-        if (at >= tail.Length) return false;
-    return true;
+    const std::array places = {tail.MonthAt,  tail.DayAt,  tail.YearAt,    tail.HourAt,
+                               tail.MinuteAt, tail.FileAt, tail.ActivityAt};
+    return std::all_of(places.begin(), places.end(),
+                       [&tail](std::size_t at) { return at < tail.Length; });
 }
 static_assert(Placed(Tails[0]) && Placed(Tails[1]) && SameUpToActivity(Tails[0], Tails[1]));
 constexpr Tail Places = Tails[0];
