@@ -107,56 +107,53 @@ RowFields FieldsOfLine(const char* line, std::size_t length) {
 // The part of a row after the caller: every field has its fixed width, so
 // the pieces go in by copies whose sizes are known when compiling, over a
 // pattern of 64 bytes whatever the tail's length. Each field's place is
-// where the pattern holds its letters (an upload's pattern holds "U/L"
-// already, where the activity goes).
+// where the pattern holds its letters; an upload's pattern holds "U/L"
+// already, where the activity goes.
+constexpr std::string_view PlainTail = "  MM-DD-YY        hh:mm       ffffffffffff      aaa\\no";
+constexpr std::string_view UploadTail =
+    "  MM-DD-YY        hh:mm       ffffffffffff\\ye\\bi      U/L\\no";
+
+// The places of the fields before the activity, alike in both patterns.
+struct FieldPlaces {
+    std::size_t Month, Day, Year, Hour, Minute, File;
+    constexpr bool operator==(const FieldPlaces&) const = default;
+};
+constexpr FieldPlaces PlacesIn(std::string_view pattern) {
+    return {pattern.find("MM"), pattern.find("DD"), pattern.find("YY"),
+            pattern.find("hh"), pattern.find("mm"), pattern.find("ffffffffffff")};
+}
+constexpr FieldPlaces Places = PlacesIn(PlainTail);
+static_assert(PlacesIn(UploadTail) == Places);
+static_assert(Places.Month < Places.Day && Places.Day < Places.Year && Places.Year < Places.Hour &&
+              Places.Hour < Places.Minute && Places.Minute < Places.File &&
+              Places.File <= PlainTail.size() - 12); // find gives npos for letters not there
+
 struct Tail {
     char Pattern[64];
     std::size_t Length;
-    std::size_t MonthAt, DayAt, YearAt, HourAt, MinuteAt, FileAt, ActivityAt;
+    std::size_t ActivityAt;
 };
 constexpr Tail MakeTail(std::string_view pattern, std::string_view activity) {
     Tail tail{};
     for (std::size_t i = 0; i < pattern.size(); ++i) tail.Pattern[i] = pattern[i];
     tail.Length = pattern.size();
-    tail.MonthAt = pattern.find("MM");
-    tail.DayAt = pattern.find("DD");
-    tail.YearAt = pattern.find("YY");
-    tail.HourAt = pattern.find("hh");
-    tail.MinuteAt = pattern.find("mm");
-    tail.FileAt = pattern.find("ffffffffffff");
     tail.ActivityAt = pattern.find(activity);
     return tail;
 }
-constexpr Tail Tails[2] = {
-    MakeTail("  MM-DD-YY        hh:mm       ffffffffffff      aaa\\no", "aaa"),
-    MakeTail("  MM-DD-YY        hh:mm       ffffffffffff\\ye\\bi      U/L\\no", "U/L"),
-};
-// The fields before the activity lie alike in both, so their places are
-// constants of the copies.
-constexpr bool SameUpToActivity(const Tail& a, const Tail& b) {
-    return a.MonthAt == b.MonthAt && a.DayAt == b.DayAt && a.YearAt == b.YearAt &&
-           a.HourAt == b.HourAt && a.MinuteAt == b.MinuteAt && a.FileAt == b.FileAt;
-}
-// Every field's letters are in the pattern (find gives npos where not).
-constexpr bool Placed(const Tail& tail) {
-    const std::array places = {tail.MonthAt,  tail.DayAt,  tail.YearAt,    tail.HourAt,
-                               tail.MinuteAt, tail.FileAt, tail.ActivityAt};
-    return std::all_of(places.begin(), places.end(),
-                       [&tail](std::size_t at) { return at < tail.Length; });
-}
-static_assert(Placed(Tails[0]) && Placed(Tails[1]) && SameUpToActivity(Tails[0], Tails[1]));
-constexpr Tail Places = Tails[0];
+constexpr Tail Tails[2] = {MakeTail(PlainTail, "aaa"), MakeTail(UploadTail, "U/L")};
+static_assert(Tails[0].ActivityAt <= Tails[0].Length - 3 &&
+              Tails[1].ActivityAt <= Tails[1].Length - 3);
 
 [[gnu::always_inline]] inline std::size_t PutFixedTail(char* at, const RowFields& fields,
                                                        bool upload) {
     const Tail& tail = Tails[upload ? 1 : 0];
     std::memcpy(at, tail.Pattern, sizeof tail.Pattern);
-    std::memcpy(at + Places.MonthAt, fields.Month, 2);
-    std::memcpy(at + Places.DayAt, fields.Day, 2);
-    std::memcpy(at + Places.YearAt, fields.Year, 2);
-    std::memcpy(at + Places.HourAt, fields.Hour, 2);
-    std::memcpy(at + Places.MinuteAt, fields.Minute, 2);
-    std::memcpy(at + Places.FileAt, fields.File, 12);
+    std::memcpy(at + Places.Month, fields.Month, 2);
+    std::memcpy(at + Places.Day, fields.Day, 2);
+    std::memcpy(at + Places.Year, fields.Year, 2);
+    std::memcpy(at + Places.Hour, fields.Hour, 2);
+    std::memcpy(at + Places.Minute, fields.Minute, 2);
+    std::memcpy(at + Places.File, fields.File, 12);
     std::memcpy(at + tail.ActivityAt, fields.Activity, 3);
     return tail.Length;
 }
