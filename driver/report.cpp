@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -43,9 +44,9 @@ void WriteLine(RunState& run, std::initializer_list<std::string_view> pieces, Si
     char* const line = host::LineSpace(run.ActivityReport);
     std::size_t length = 0;
     for (const std::string_view piece : pieces) {
-        const std::size_t taken = std::min(piece.size(), host::LineRoom - 2 - length);
-        std::memcpy(line + length, piece.data(), taken);
-        length += taken;
+        assert(piece.size() <= host::LineRoom - 2 - length);
+        std::memcpy(line + length, piece.data(), piece.size());
+        length += piece.size();
     }
     Check(run, host::EndLineOf(run.ActivityReport, length), site);
 }
@@ -105,34 +106,54 @@ RowFields FieldsOfLine(const char* line, std::size_t length) {
 
 // The part of a row after the caller: every field has its fixed width, so
 // the pieces go in by copies whose sizes are known when compiling, over a
-// pattern of 64 bytes whatever the tail's length.
+// pattern of 64 bytes whatever the tail's length. Each field's place is
+// where the pattern holds its letters; an upload's pattern holds "U/L"
+// already, where the activity goes.
+constexpr std::string_view PlainTail = "  MM-DD-YY        hh:mm       ffffffffffff      aaa\\no";
+constexpr std::string_view UploadTail =
+    "  MM-DD-YY        hh:mm       ffffffffffff\\ye\\bi      U/L\\no";
+
+// The places of the fields before the activity, alike in both patterns.
+struct FieldPlaces {
+    std::size_t Month, Day, Year, Hour, Minute, File;
+    constexpr bool operator==(const FieldPlaces&) const = default;
+};
+constexpr FieldPlaces PlacesIn(std::string_view pattern) {
+    return {pattern.find("MM"), pattern.find("DD"), pattern.find("YY"),
+            pattern.find("hh"), pattern.find("mm"), pattern.find("ffffffffffff")};
+}
+constexpr FieldPlaces Places = PlacesIn(PlainTail);
+static_assert(PlacesIn(UploadTail) == Places);
+static_assert(Places.Month < Places.Day && Places.Day < Places.Year && Places.Year < Places.Hour &&
+              Places.Hour < Places.Minute && Places.Minute < Places.File &&
+              Places.File <= PlainTail.size() - 12); // find gives npos for letters not there
+
 struct Tail {
     char Pattern[64];
     std::size_t Length;
-    std::size_t ActivityAt; // an upload's pattern holds "U/L" already, at the same place
+    std::size_t ActivityAt;
 };
-constexpr Tail MakeTail(std::string_view pattern, std::size_t activityAt) {
+constexpr Tail MakeTail(std::string_view pattern, std::string_view activity) {
     Tail tail{};
     for (std::size_t i = 0; i < pattern.size(); ++i) tail.Pattern[i] = pattern[i];
     tail.Length = pattern.size();
-    tail.ActivityAt = activityAt;
+    tail.ActivityAt = pattern.find(activity);
     return tail;
 }
-constexpr Tail Tails[2] = {
-    MakeTail("  mm-dd-yy        hh:mm       ffffffffffff      aaa\\no", 48),
-    MakeTail("  mm-dd-yy        hh:mm       ffffffffffff\\ye\\bi      U/L\\no", 54),
-};
+constexpr Tail Tails[2] = {MakeTail(PlainTail, "aaa"), MakeTail(UploadTail, "U/L")};
+static_assert(Tails[0].ActivityAt <= Tails[0].Length - 3 &&
+              Tails[1].ActivityAt <= Tails[1].Length - 3);
 
 [[gnu::always_inline]] inline std::size_t PutFixedTail(char* at, const RowFields& fields,
                                                        bool upload) {
     const Tail& tail = Tails[upload ? 1 : 0];
     std::memcpy(at, tail.Pattern, sizeof tail.Pattern);
-    std::memcpy(at + 2, fields.Month, 2);
-    std::memcpy(at + 5, fields.Day, 2);
-    std::memcpy(at + 8, fields.Year, 2);
-    std::memcpy(at + 18, fields.Hour, 2);
-    std::memcpy(at + 21, fields.Minute, 2);
-    std::memcpy(at + 30, fields.File, 12);
+    std::memcpy(at + Places.Month, fields.Month, 2);
+    std::memcpy(at + Places.Day, fields.Day, 2);
+    std::memcpy(at + Places.Year, fields.Year, 2);
+    std::memcpy(at + Places.Hour, fields.Hour, 2);
+    std::memcpy(at + Places.Minute, fields.Minute, 2);
+    std::memcpy(at + Places.File, fields.File, 12);
     std::memcpy(at + tail.ActivityAt, fields.Activity, 3);
     return tail.Length;
 }

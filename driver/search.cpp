@@ -18,22 +18,37 @@ void ComputeSinceKey(RunState& run) {
 
 namespace {
 
+// Where a look through the buffer left the search: the line start that
+// begins with the key, if one was found; else the first position not yet
+// decided, whether it starts a line, and whether a byte 26 ended the search.
+struct BufferLook {
+    const std::uint8_t* Found = nullptr;
+    std::size_t At = 0;
+    bool StartsLine = false;
+    bool EndOfData = false;
+};
+
 // The first line start in [at, filled) that begins with the key, before
-// any byte 26; at is a line start when startsLine. Leaves at on the first
-// position not yet decided, and startsLine for it; endOfData tells that a
-// byte 26 ended the search.
-const std::uint8_t* FindInBuffer(const LogReader& reader, std::size_t& at, bool& startsLine,
-                                 bool& endOfData, const std::uint8_t* key) {
+// any byte 26; at is a line start when startsLine.
+BufferLook FindInBuffer(const LogReader& reader, std::size_t at, bool startsLine,
+                        const std::uint8_t* key) {
     const std::uint8_t* base = reader.Buffer.data();
-    if (reader.Filled - at < SinceKeyLength) return nullptr;
-    if (startsLine && std::memcmp(base + at, key, SinceKeyLength) == 0) return base + at;
+    BufferLook look{nullptr, at, startsLine, false};
+    if (reader.Filled - at < SinceKeyLength) return look;
+    if (startsLine && std::memcmp(base + at, key, SinceKeyLength) == 0) {
+        look.Found = base + at;
+        return look;
+    }
     const std::uint8_t* hit = FindKeyOrEnd(base + at + 1, base + reader.Filled, key);
-    endOfData = hit != nullptr && *hit == EndOfData;
-    if (hit != nullptr) return endOfData ? nullptr : hit;
+    if (hit != nullptr) {
+        look.EndOfData = *hit == EndOfData;
+        if (!look.EndOfData) look.Found = hit;
+        return look;
+    }
     // The key may begin in the last five bytes and go on past them.
-    at = reader.Filled - (SinceKeyLength - 1);
-    startsLine = IsLineBreak(base[at - 1]);
-    return nullptr;
+    look.At = reader.Filled - (SinceKeyLength - 1);
+    look.StartsLine = IsLineBreak(base[look.At - 1]);
+    return look;
 }
 
 } // namespace
@@ -50,15 +65,15 @@ bool FindStartLine(RunState& run) {
     const auto* key = reinterpret_cast<const std::uint8_t*>(run.SinceKey.Data());
     bool startsLine = reader.Next == 0 && reader.Filled == 0; // the start of the file
     for (;;) {
-        std::size_t at = reader.Next;
-        bool endOfData = false;
-        if (const std::uint8_t* found = FindInBuffer(reader, at, startsLine, endOfData, key)) {
-            reader.Next = static_cast<std::size_t>(found - reader.Buffer.data());
+        const BufferLook look = FindInBuffer(reader, reader.Next, startsLine, key);
+        if (look.Found != nullptr) {
+            reader.Next = static_cast<std::size_t>(look.Found - reader.Buffer.data());
             ReadLogLine(run);
             return true;
         }
-        if (endOfData) return false;
-        if (!ReadIntoBuffer(run, reader.Filled - at, Site::ReadLogLine)) return false;
+        if (look.EndOfData) return false;
+        startsLine = look.StartsLine;
+        if (!ReadIntoBuffer(run, reader.Filled - look.At, Site::ReadLogLine)) return false;
     }
 }
 

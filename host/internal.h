@@ -23,8 +23,6 @@ void Pause(std::uint32_t milliseconds);
 [[nodiscard]] CaseMapRoutine CountryCaseMap();
 [[noreturn]] void EndProcess(int status);
 [[noreturn]] void RuntimeError(std::uint16_t number, std::uint32_t location);
-// POSIX: whether standard output was closed when the process started.
-[[nodiscard]] bool StandardOutputWasClosed();
 
 // ---- Error numbers ---------------------------------------------------------
 

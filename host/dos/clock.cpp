@@ -3,10 +3,8 @@
 namespace host {
 
 SystemDate LocalToday() {
-    dos::Registers call;
-    call.AX = 0x2A00;
-    DosInterrupt21(call);
-    return {call.CX, call.DX >> 8, call.DX & 0xFF};
+    const dos::Date today = Calls.Today();
+    return {today.Year, today.Month, today.Day};
 }
 
 } // namespace host

@@ -46,7 +46,6 @@ SECTIONS
         KEEP(*(.init_array))
         ProgramInitEnd = .;
     }
-    ProgramFileEnd = .;
     .bss (NOLOAD) : ALIGN(4) {
         ProgramBssStart = .;
         *(.bss .bss.*)

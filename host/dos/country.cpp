@@ -35,13 +35,9 @@ namespace host {
 bool OffersCountryMap() {
     // DOS 2's country information has no routine's address: the built-in
     // case map serves there.
-    if (RealSystemCalls().Version() < 0x0300) return false;
-    std::uint8_t information[34] = {};
-    dos::Registers call;
-    call.AX = 0x3800; // the current country
-    call.DX = dos::Offset(information);
-    DosInterrupt21(call);
-    if (dos::Failed(call)) return false;
+    if (dos::DosVersion() < 0x0300) return false;
+    dos::CountryInformation information = {};
+    if (Calls.Country(information).Error != 0) return false;
     CountryCaseMapAddress[0] = static_cast<std::uint16_t>(information[18] | information[19] << 8);
     CountryCaseMapAddress[1] = static_cast<std::uint16_t>(information[20] | information[21] << 8);
     return CountryCaseMapAddress[0] != 0 || CountryCaseMapAddress[1] != 0;

@@ -45,29 +45,23 @@ std::size_t AddParts(CanonicalName& into, std::size_t end, const char* from) {
 } // namespace
 
 void WholeName(const char* name, CanonicalName& into) {
-    Registers call;
     char drive = 0;
     if (name[0] != '\0' && name[1] == ':') {
         drive = Upper(name[0]);
         name += 2;
     } else {
-        call.AX = 0x1900;
-        DosInterrupt21(call);
-        drive = static_cast<char>('A' + (call.AX & 0xFF));
+        drive = static_cast<char>('A' + Calls.CurrentDrive());
     }
     into[0] = drive;
     into[1] = ':';
     into[2] = '\\';
     into[3] = '\0';
     std::size_t end = 3;
-    if (!Separator(name[0])) {
-        char current[64] = {};
-        call.AX = 0x4700;
-        call.DX = static_cast<std::uint16_t>(drive - 'A' + 1);
-        call.SI = Offset(current);
-        DosInterrupt21(call);
-        if (!Failed(call)) end = AddParts(into, end, current);
-    }
+    // A drive whose current directory DOS cannot give is taken from its root.
+    DirectoryPath current = {};
+    if (!Separator(name[0]) &&
+        Calls.CurrentDirectory(static_cast<std::uint8_t>(drive - 'A' + 1), current).Error == 0)
+        end = AddParts(into, end, current);
     AddParts(into, end, name);
 }
 
@@ -91,7 +85,7 @@ const char* Cut(const char* name) {
 
 // Services DOS 3 brought (60h, 5Ah, 59h) are used from DOS 3 on.
 bool BeforeDos3() {
-    return Calls.Version() < 0x0300;
+    return dos::DosVersion() < 0x0300;
 }
 
 // A file's identity is its canonical name, kept as two 64-bit digests of

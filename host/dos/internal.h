@@ -24,6 +24,9 @@ extern "C" std::uint8_t CriticalErrorAnswer;
 
 namespace host::dos {
 
+// DOS's version, major * 256 + minor, as StartProcess asked it; 0 before.
+[[nodiscard]] std::uint16_t DosVersion();
+
 // A video service of the BIOS (int 10h) with AX..DX as given; what it gave back.
 Registers Video(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0);
 

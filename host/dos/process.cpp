@@ -3,8 +3,9 @@
 
 namespace host {
 
+// As on every system, nothing is removed here: a run ends before it makes
+// its report or once the report is whole and in place, never in between.
 void EndProcess(int status) {
-    DiscardUnfinished();
     dos::EndWithStatus(static_cast<std::uint8_t>(status));
 }
 

@@ -28,19 +28,27 @@ FailCriticalError:
 )");
 
 namespace host {
+namespace {
 
+std::uint16_t KeptVersion = 0;
+
+} // namespace
+
+// The version is asked here alone: what the host does by it (the handler's
+// answer, the services of DOS 3, the country's routine) is decided by one
+// answer for the whole run.
 void StartProcess() {
-    dos::Registers version;
-    version.AX = 0x3000;
-    DosInterrupt21(version);
-    if ((version.AX & 0xFF) < 3) CriticalErrorAnswer = 0;
-    dos::Registers call;
-    call.AX = 0x2524; // set the vector of int 24h to DS:DX
-    call.DX = dos::Offset(reinterpret_cast<const void*>(&FailCriticalError));
-    DosInterrupt21(call);
+    KeptVersion = Calls.Version();
+    CriticalErrorAnswer = KeptVersion < 0x0300 ? std::uint8_t{0} : std::uint8_t{3};
+    Calls.SetInterruptVector(0x24, reinterpret_cast<const void*>(&FailCriticalError));
 }
 
 namespace dos {
+
+std::uint16_t DosVersion() {
+    return KeptVersion;
+}
+
 namespace {
 
 // At most 127 bytes, so at most 64 words, each ended by a zero.

@@ -1,4 +1,4 @@
-// The int 21h file services as the DOS host calls them, each through the
+// The int 21h services as the DOS host calls them, each through the
 // table Calls, which a test may replace to have DOS answer as it chooses.
 #include "host/dos/internal.h"
 
@@ -86,6 +86,51 @@ std::uint16_t Version() {
     return static_cast<std::uint16_t>((call.AX & 0xFF) << 8 | call.AX >> 8);
 }
 
+std::uint8_t CurrentDrive() {
+    Registers call;
+    call.AX = 0x1900;
+    DosInterrupt21(call);
+    return static_cast<std::uint8_t>(call.AX & 0xFF);
+}
+
+// DOS writes the path into the buffer it is given at DS:SI.
+// cppcheck-suppress constParameterCallback
+Outcome CurrentDirectory(std::uint8_t drive, DirectoryPath& into) {
+    Registers call;
+    call.AX = 0x4700;
+    call.DX = drive;
+    call.SI = Offset(into);
+    DosInterrupt21(call);
+    if (Failed(call)) return {call.AX, 0};
+    return {};
+}
+
+Date Today() {
+    Registers call;
+    call.AX = 0x2A00;
+    DosInterrupt21(call);
+    return {call.CX, static_cast<std::uint8_t>(call.DX >> 8),
+            static_cast<std::uint8_t>(call.DX & 0xFF)};
+}
+
+// DOS writes the information into the buffer it is given at DS:DX.
+// cppcheck-suppress constParameterCallback
+Outcome Country(CountryInformation& into) {
+    Registers call;
+    call.AX = 0x3800; // the current country
+    call.DX = Offset(into);
+    DosInterrupt21(call);
+    if (Failed(call)) return {call.AX, 0};
+    return {0, call.BX};
+}
+
+void SetInterruptVector(std::uint8_t number, const void* handler) {
+    Registers call;
+    call.AX = static_cast<std::uint16_t>(0x2500 | number);
+    call.DX = Offset(handler);
+    DosInterrupt21(call);
+}
+
 // DOS writes the canonical name into the buffer it is given at DS:DI.
 // cppcheck-suppress constParameterCallback
 Outcome TrueName(const char* name, CanonicalName& into) {
@@ -122,6 +167,11 @@ constexpr SystemCalls Real = {
     [](const char* name, const char* newName) { return WithName(0x5600, name, 0, newName); },
     [](CanonicalName& into) { return WithName(0x5A00, into); },
     Version,
+    CurrentDrive,
+    CurrentDirectory,
+    Today,
+    Country,
+    SetInterruptVector,
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-// The file services of int 21h the DOS host uses, through one table that it
+// The services of int 21h the DOS host uses, through one table that it
 // always calls and that a test may replace to have DOS answer as it chooses.
 #pragma once
 
@@ -18,6 +18,19 @@ struct Position {
     std::uint16_t Error = 0;
     std::uint32_t Value = 0;
 };
+
+// A day as 2Ah gives it.
+struct Date {
+    std::uint16_t Year = 0;
+    std::uint8_t Month = 0;
+    std::uint8_t Day = 0;
+};
+
+// A directory as 47h gives it: its path from the drive's root, without the
+// drive and the first backslash.
+using DirectoryPath = char[64];
+// The country information 38h fills in (DOS 3's 34 bytes; DOS 2's are fewer).
+using CountryInformation = std::uint8_t[34];
 
 // The canonical name DOS gives a name: drive, root, every directory. A
 // name 5Ah makes is as long: the directory given, then 13 bytes of DOS's.
@@ -56,7 +69,13 @@ struct SystemCalls {
     // 5Ah: a new file of a name no file has, in the directory that into
     // names (ending in a backslash); into is given the whole name.
     dos::Outcome (*CreateUnique)(dos::CanonicalName& into);
-    std::uint16_t (*Version)(); // 30h: major * 256 + minor
+    std::uint16_t (*Version)();     // 30h: major * 256 + minor
+    std::uint8_t (*CurrentDrive)(); // 19h: 0 for A:
+    // 47h of drive (0 the current one, 1 for A:).
+    dos::Outcome (*CurrentDirectory)(std::uint8_t drive, dos::DirectoryPath& into);
+    dos::Date (*Today)();                                                 // 2Ah
+    dos::Outcome (*Country)(dos::CountryInformation& into);               // 3800h
+    void (*SetInterruptVector)(std::uint8_t number, const void* handler); // 25h, to DS:handler
 };
 
 // The table every call goes through.

@@ -1,6 +1,7 @@
 // The operator's screen is standard error: lines end with a line feed and
 // the terminal supplies the carriage return.
 #include "host/internal.h"
+#include "host/posix/internal.h"
 
 #include <cerrno>
 #include <ctime>

@@ -3,6 +3,7 @@
 // time zone, read while a descriptor for its file is still to be had; and
 // the command line.
 #include "host/internal.h"
+#include "host/posix/internal.h"
 
 #include <cerrno>
 #include <csignal>

@@ -104,8 +104,7 @@ std::uint8_t MidnightFlag() {
 
 } // namespace
 
-void ConsoleSuite() {
-    // The colour under the cursor is the one the screen is cleared in.
+void TheScreenIsClearedInTheColourUnderTheCursor() {
     MoveCursor(5, 5);
     Video(0x0900 | 'Z', 0x1E, 1);
     host::ClearScreen();
@@ -118,8 +117,12 @@ void ConsoleSuite() {
     }
     CHECK(blank);
     MoveCursor(0, 0);
+}
 
+void ScreenLinesShowEveryByteWrapAndScroll() {
     // Every byte is a glyph: a bell, a carriage return and a shade alike.
+    host::ClearScreen();
+    const unsigned rows = (Video(0x1130, 0, 0, 24).DX & 0xFF) + 1u;
     host::WriteScreenLine({"ab", "\x07\x0D\xB1", ""});
     CHECK(RowHolds(0, "ab\x07\x0D\xB1 "));
     CHECK_EQ(Cursor(), 0x0100u);
@@ -144,14 +147,17 @@ void ConsoleSuite() {
     CHECK_EQ(Cursor(), (rows - 1) << 8);
     MoveCursor(rows - 1, 0);
     host::ClearScreen();
+}
 
-    // A second by the BIOS clock: 18.2 ticks.
+void APauseLastsItsTimeByTheBiosClock() {
+    // A second: 18.2 ticks.
     const std::uint32_t before = Ticks();
     host::Pause(1000);
     const std::uint32_t passed = Ticks() - before;
     CHECK(passed >= 18 && passed <= 40);
+}
 
-    // A pause over midnight leaves the flag for DOS to find.
+void APauseOverMidnightLeavesTheFlagForDos() {
     std::uint16_t segment = 0;
     asm("movw %%cs, %0" : "=r"(segment));
     const std::uint32_t bios =
@@ -163,8 +169,9 @@ void ConsoleSuite() {
     SetMidnightFlag(0);
     SwapTimeVector(bios);
     CHECK_EQ(flag, 1u);
+}
 
-    // Today is DOS's date.
+void TodayIsTheDateDosWasSet() {
     host::dos::Registers set;
     set.AX = 0x2B00;
     set.CX = 2001;

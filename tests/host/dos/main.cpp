@@ -10,30 +10,113 @@
 
 namespace dos_tests {
 
-void CFunctionSuite();
-void StartSuite();
+void TheCFunctionsDoWhatTheCompilerExpects();
+void TheStartRoutineClearsTheBssAndBuildsStatics();
+void TheCriticalErrorHandlerKeepsTheCodeAndAnswersAsTold();
 void CommandTailSuite();
-void ErrorNumberSuite();
-void FileSuite();
-void ReplaceSuite();
+void DosCodesBecomeErrorNumbers();
+void OpenAndWriteFailuresGiveTheirNumbers();
+void AnAnswerOnStandardOutputFailsTheRunWhenLost();
+void AHandleNotOpenIsNotOpenToDos();
+void ADiskFileGetsItsTextABlockAtATime();
+void ACharacterDeviceGetsEveryLineEnd();
+void ADirectoryUnderTheNameIsRefusedBeforeAnythingIsMade();
+void TheLogUnderAnotherNameIsRefusedAndKept();
+void NamesAreCutAt79Characters();
+void AReadGivesWhatDosReadOrItsError();
+void WhatStandsUnderTheNameDecidesHowTheReportIsWritten();
+void OnDos2TheNameBesideIsEightHexDigitsMadeWith3Ch();
+void AWildcardInTheReportsNameIsRefused();
+void AnOldReportThatCannotBeDeletedIsPutBack();
+void AReportWhoseRunFailsBeforeItsCloseIsRemoved();
+void StartUpAsksTheVersionOnceAndKeepsIt();
+void StartUpSetsTheCriticalErrorHandlerByTheVersion();
+void ANameIsMadeWholeFromTheCurrentDriveAndDirectory();
+void TheCountrysRoutineIsTakenFromDosFromVersion3On();
+void TodayIsDosDate();
 void CountrySuite();
-void RealServicesSuite();
-void ConsoleSuite();
+void AFileWrittenIsReadBackAndCreatedAgainIsEmptied();
+void MissingFilesPathsAndDirectoriesGiveDosCodes();
+void TheLogUnderAnotherSpellingIsRefusedAndKept();
+void AWriteOfNothingIsNeverHandedToDos();
+void AReportNameHoldingWhatTheLogHoldsIsTakenForTheLog();
+void AReportWrittenBesideLeavesNoOtherName();
+void EveryFailedCallOfAReportLeavesTheOldOne();
+void NamesAreMadeWholeAsDos2Must();
+void NulIsADeviceThatTakesEveryLine();
+void TodayFromDosIsADate();
+void TheScreenIsClearedInTheColourUnderTheCursor();
+void ScreenLinesShowEveryByteWrapAndScroll();
+void APauseLastsItsTimeByTheBiosClock();
+void APauseOverMidnightLeavesTheFlagForDos();
+void TodayIsTheDateDosWasSet();
 void DirtyMemory();
 
 namespace {
 
-constexpr Suite Suites[] = {
-    {"C functions", CFunctionSuite},
-    {"start routine", StartSuite},
-    {"command tail", CommandTailSuite},
-    {"error numbers", ErrorNumberSuite},
-    {"text files", FileSuite},
-    {"reports written beside", ReplaceSuite},
-    {"country case map", CountrySuite},
-    {"DOS file services", RealServicesSuite},
-    {"screen, pause and date", ConsoleSuite},
+// In the order they run. Those over DOSBox's own file services are marked
+// "DOS:"; each leaves the directory as it found it.
+constexpr Case Cases[] = {
+    {"the C functions copy, move, fill, compare, find and measure",
+     TheCFunctionsDoWhatTheCompilerExpects},
+    {"the start routine clears the BSS and builds statics",
+     TheStartRoutineClearsTheBssAndBuildsStatics},
+    {"the critical-error handler keeps the code and answers as told",
+     TheCriticalErrorHandlerKeepsTheCodeAndAnswersAsTold},
+    {"the command tail splits into words", CommandTailSuite},
+    {"DOS's codes become the error numbers", DosCodesBecomeErrorNumbers},
+    {"failed opens and writes give their numbers", OpenAndWriteFailuresGiveTheirNumbers},
+    {"an answer on standard output fails the run when lost",
+     AnAnswerOnStandardOutputFailsTheRunWhenLost},
+    {"a handle not open is not handed to DOS", AHandleNotOpenIsNotOpenToDos},
+    {"a disk file gets its text a block at a time", ADiskFileGetsItsTextABlockAtATime},
+    {"a character device gets every line end", ACharacterDeviceGetsEveryLineEnd},
+    {"a directory under the name is refused before anything is made",
+     ADirectoryUnderTheNameIsRefusedBeforeAnythingIsMade},
+    {"the log under another name is refused and kept", TheLogUnderAnotherNameIsRefusedAndKept},
+    {"names are cut at 79 characters", NamesAreCutAt79Characters},
+    {"a read gives what DOS read, or its error", AReadGivesWhatDosReadOrItsError},
+    {"what stands under the name decides how the report is written",
+     WhatStandsUnderTheNameDecidesHowTheReportIsWritten},
+    {"on DOS 2 the name beside is eight hex digits made with 3Ch",
+     OnDos2TheNameBesideIsEightHexDigitsMadeWith3Ch},
+    {"a wildcard in the report's name is refused", AWildcardInTheReportsNameIsRefused},
+    {"an old report that cannot be deleted is put back", AnOldReportThatCannotBeDeletedIsPutBack},
+    {"a report whose run fails before its close is removed",
+     AReportWhoseRunFailsBeforeItsCloseIsRemoved},
+    {"start-up asks the version once and keeps it", StartUpAsksTheVersionOnceAndKeepsIt},
+    {"start-up sets the critical-error handler by the version",
+     StartUpSetsTheCriticalErrorHandlerByTheVersion},
+    {"a name is made whole from the current drive and directory",
+     ANameIsMadeWholeFromTheCurrentDriveAndDirectory},
+    {"the country's routine is taken from DOS from version 3 on",
+     TheCountrysRoutineIsTakenFromDosFromVersion3On},
+    {"today is DOS's date, through the table", TodayIsDosDate},
+    {"the country's case map is reached through its far routine", CountrySuite},
+    {"DOS: a file written is read back, and created again is emptied",
+     AFileWrittenIsReadBackAndCreatedAgainIsEmptied},
+    {"DOS: missing files, paths and directories give DOS's codes",
+     MissingFilesPathsAndDirectoriesGiveDosCodes},
+    {"DOS: the log under another spelling is refused and kept",
+     TheLogUnderAnotherSpellingIsRefusedAndKept},
+    {"DOS: a write of nothing is never handed to DOS", AWriteOfNothingIsNeverHandedToDos},
+    {"DOS: a report name holding what the log holds is taken for the log",
+     AReportNameHoldingWhatTheLogHoldsIsTakenForTheLog},
+    {"DOS: a report written beside leaves no other name", AReportWrittenBesideLeavesNoOtherName},
+    {"DOS: every failed call of a report leaves the old one",
+     EveryFailedCallOfAReportLeavesTheOldOne},
+    {"DOS: names are made whole as DOS 2 must", NamesAreMadeWholeAsDos2Must},
+    {"DOS: NUL is a device that takes every line", NulIsADeviceThatTakesEveryLine},
+    {"DOS: today from DOS is a date", TodayFromDosIsADate},
+    {"the screen is cleared in the colour under the cursor",
+     TheScreenIsClearedInTheColourUnderTheCursor},
+    {"screen lines show every byte, wrap and scroll", ScreenLinesShowEveryByteWrapAndScroll},
+    {"a pause lasts its time by the BIOS clock", APauseLastsItsTimeByTheBiosClock},
+    {"a pause over midnight leaves the flag for DOS", APauseOverMidnightLeavesTheFlagForDos},
+    {"today is the date DOS was set to", TodayIsTheDateDosWasSet},
 };
+
+const char* CurrentCase = "";
 
 int Checks = 0;
 int Failures = 0;
@@ -57,17 +140,17 @@ void OutNumber(std::uint32_t number) {
 
 } // namespace
 
-bool Record(bool held, const char* what, const char* file, int line, std::uint32_t got,
-            std::uint32_t wanted, bool numbers) {
+bool Record(bool held, const char* file, int line, std::uint32_t got, std::uint32_t wanted,
+            bool numbers) {
     ++Checks;
     if (held) return true;
     ++Failures;
     Out("FAILED ");
+    Out(CurrentCase);
+    Out(": ");
     Out(file);
     Out(":");
     OutNumber(static_cast<std::uint32_t>(line));
-    Out(": ");
-    Out(what);
     if (numbers) {
         Out(" (got ");
         OutNumber(got);
@@ -99,11 +182,14 @@ int main(int, char**) {
         DirtyMemory();
         return 0;
     }
-    for (const Suite& suite : Suites) {
+    // As the program starts the host: the version asked, the handler set.
+    host::StartProcess();
+    for (const Case& c : Cases) {
         const int failedBefore = Failures;
-        suite.Run();
+        CurrentCase = c.Name;
+        c.Run();
         Out(Failures == failedBefore ? "ok     " : "FAILED ");
-        Out(suite.Name);
+        Out(c.Name);
         Out("\r\n");
     }
     OutNumber(static_cast<std::uint32_t>(Checks));

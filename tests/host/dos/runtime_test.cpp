@@ -50,7 +50,7 @@ void DirtyMemory() {
     for (std::uint8_t* at = ProgramBssStart; at < &here - 256; ++at) *at = 0xAA;
 }
 
-void CFunctionSuite() {
+void TheCFunctionsDoWhatTheCompilerExpects() {
     std::uint8_t area[16];
     for (std::uint8_t i = 0; i < 16; ++i) area[i] = static_cast<std::uint8_t>('a' + i);
 
@@ -97,7 +97,7 @@ void CFunctionSuite() {
     CHECK_EQ(Length(text), 9u);
 }
 
-void StartSuite() {
+void TheStartRoutineClearsTheBssAndBuildsStatics() {
     bool cleared = true;
     for (const std::uint8_t byte : Untouched) cleared = cleared && byte == 0;
     CHECK(cleared);
@@ -110,7 +110,9 @@ void StartSuite() {
     // The image, then the BSS, below the stack.
     CHECK(reinterpret_cast<std::uintptr_t>(ProgramBssStart) >= 0x100);
     CHECK(reinterpret_cast<std::uintptr_t>(ProgramBssEnd) < esp);
+}
 
+void TheCriticalErrorHandlerKeepsTheCodeAndAnswersAsTold() {
     // The host's start-up makes its own handler the critical-error one,
     // and that answers "fail" (3).
     host::StartProcess();

@@ -93,6 +93,13 @@ constexpr host::SystemCalls Faulty = {
     },
     [](host::dos::CanonicalName& into) { return Fails() ? Refused : Real().CreateUnique(into); },
     [] { return Real().Version(); },
+    [] { return Real().CurrentDrive(); },
+    [](std::uint8_t drive, host::dos::DirectoryPath& into) {
+        return Real().CurrentDirectory(drive, into);
+    },
+    [] { return Real().Today(); },
+    [](host::dos::CountryInformation& into) { return Real().Country(into); },
+    [](std::uint8_t number, const void* handler) { Real().SetInterruptVector(number, handler); },
 };
 
 // A report of three blocks and a bit, over the log held open.
@@ -115,44 +122,9 @@ bool IsNewReport(std::string_view text) {
     return true;
 }
 
-void FaultSuite() {
-    // Every call of a report's run failed in turn: a failure leaves the
-    // old report and no other new name (the run-time error's path removes
-    // what was made), a run the failure did not stop gives the new report.
-    WriteFile("SUBDIR\\F.LOG", "the log\r\n");
-    int failures = 0;
-    bool held = true;
-    for (FailAt = 1;; ++FailAt) {
-        WriteFile("SUBDIR\\F.REP", "the old report\r\n");
-        host::TextFile log;
-        if (host::OpenForReading(log, "SUBDIR\\F.LOG") != 0) break;
-        Calls = 0;
-        host::UseSystemCalls(Faulty);
-        const std::uint16_t error = WriteReport("SUBDIR\\F.REP", log);
-        if (error != 0) host::DiscardUnfinished();
-        host::UseSystemCalls(host::RealSystemCalls());
-        static_cast<void>(host::CloseText(log));
-        const std::string_view left = ReadAll("SUBDIR\\F.REP");
-        const bool kept = error != 0 ? left == "the old report\r\n" : IsNewReport(left);
-        if (!CHECK(kept && FilesIn("SUBDIR\\*.*") == 2)) {
-            Note("failed at call ", static_cast<std::uint32_t>(FailAt));
-            Note("error ", error);
-            Note("files ", static_cast<std::uint32_t>(FilesIn("SUBDIR\\*.*")));
-            Note(left);
-        }
-        held = held && kept;
-        if (error != 0) ++failures;
-        if (Calls < FailAt) break;
-    }
-    CHECK(held);
-    CHECK_EQ(failures, 7); // three writes, the close, two renames, the delete
-    Note("report calls failed in turn: ", static_cast<std::uint32_t>(FailAt - 1));
-    Note("of which stopped the run: ", static_cast<std::uint32_t>(failures));
-}
-
 } // namespace
 
-void RealServicesSuite() {
+void AFileWrittenIsReadBackAndCreatedAgainIsEmptied() {
     host::TextFile file;
     CHECK_EQ(host::ReplaceText(file, "DOSTEST.TMP"), 0);
     CHECK(!file.IsDevice);
@@ -160,32 +132,37 @@ void RealServicesSuite() {
     CHECK_EQ(host::EndLine(file), 0);
     CHECK_EQ(host::CloseText(file), 0);
     CHECK(ReadAll("DOSTEST.TMP") == "first\r\n");
-
-    // Created again: emptied.
     CHECK_EQ(host::CreateText(file, "DOSTEST.TMP", host::TextFile{}), 0);
     CHECK_EQ(host::CloseText(file), 0);
     CHECK(ReadAll("DOSTEST.TMP").empty());
+    host::RealSystemCalls().Delete("DOSTEST.TMP");
+}
 
+void MissingFilesPathsAndDirectoriesGiveDosCodes() {
+    host::TextFile file;
     CHECK_EQ(host::OpenForReading(file, "NOSUCH.TMP"), 2);
     CHECK_EQ(host::OpenForReading(file, "NODIR\\NOSUCH.TMP"), 3);
     CHECK_EQ(host::CreateText(file, "NODIR\\NEW.TMP", host::TextFile{}), 3);
     CHECK_EQ(host::OpenForReading(file, "SUBDIR"), 5);
     CHECK_EQ(host::CreateText(file, "SUBDIR", host::TextFile{}), 5);
     CHECK_EQ(host::ReplaceText(file, "SUBDIR"), 5);
+}
 
-    // The log under another spelling of its name is refused, and kept.
-    CHECK_EQ(host::CreateText(file, "DOSTEST.TMP", host::TextFile{}), 0);
-    host::WriteText(file, "kept");
-    CHECK_EQ(host::CloseText(file), 0);
+void TheLogUnderAnotherSpellingIsRefusedAndKept() {
+    host::TextFile file;
+    WriteFile("DOSTEST.TMP", "kept");
     host::TextFile log;
     CHECK_EQ(host::OpenForReading(log, "DOSTEST.TMP"), 0);
     CHECK_EQ(host::CreateText(file, ".\\dostest.tmp", log), 5);
     CHECK_EQ(host::CreateText(file, "SUBDIR\\..\\DOSTEST.TMP", log), 5);
     CHECK_EQ(host::CloseText(log), 0);
     CHECK(ReadAll("DOSTEST.TMP") == "kept");
+    host::RealSystemCalls().Delete("DOSTEST.TMP");
+}
 
-    // A write of nothing is never handed to DOS, which would cut the file
-    // where the handle stands.
+void AWriteOfNothingIsNeverHandedToDos() {
+    // DOS would cut the file where the handle stands.
+    WriteFile("DOSTEST.TMP", "kept");
     const host::SystemCalls& real = host::RealSystemCalls();
     const host::dos::Outcome opened = real.Open("DOSTEST.TMP", host::dos::OpenWriting);
     CHECK_EQ(opened.Error, 0);
@@ -194,19 +171,23 @@ void RealServicesSuite() {
     CHECK(none.Error == 0 && none.Value == 0);
     CHECK_EQ(real.Close(opened.Value).Error, 0);
     CHECK(ReadAll("DOSTEST.TMP") == "kept");
+    real.Delete("DOSTEST.TMP");
+}
 
-    // A report name that holds what the log holds is taken for the log,
-    // whatever the names say; one byte different, or one more, is not.
-    // The log is read on from where it was.
+void AReportNameHoldingWhatTheLogHoldsIsTakenForTheLog() {
+    // Whatever the names say; one byte different, or one more, is not. The
+    // log is read on from where it was.
     char block[700];
     for (std::size_t i = 0; i < sizeof block; ++i) block[i] = static_cast<char>('A' + i % 26);
     const std::string_view bytes(block, sizeof block);
     WriteFile("SUBDIR\\SAME.LOG", bytes);
+    host::TextFile log;
     CHECK_EQ(host::OpenForReading(log, "SUBDIR\\SAME.LOG"), 0);
     std::uint8_t first[3];
     std::size_t count = 0;
     CHECK_EQ(host::ReadBytes(log, first, sizeof first, count), 0);
     WriteFile("SUBDIR\\COPY.LOG", bytes);
+    host::TextFile file;
     CHECK_EQ(host::CreateText(file, "SUBDIR\\COPY.LOG", log), 5);
     block[511] = '!';
     WriteFile("SUBDIR\\LAST.LOG", bytes);
@@ -221,21 +202,65 @@ void RealServicesSuite() {
     CHECK_EQ(host::CloseText(log), 0);
     CHECK(ReadAll("SUBDIR\\COPY.LOG").size() == 700);
     CHECK(ReadAll("SUBDIR\\LAST.LOG").empty());
-
-    // A report written beside its name leaves no other name behind.
-    CHECK_EQ(host::CreateText(file, "SUBDIR\\LAST.LOG", host::TextFile{}), 0);
-    CHECK_EQ(FilesIn("SUBDIR\\*.*"), 5);
-    host::WriteText(file, "new");
-    CHECK_EQ(host::CloseText(file), 0);
-    CHECK(ReadAll("SUBDIR\\LAST.LOG") == "new");
-    CHECK_EQ(FilesIn("SUBDIR\\*.*"), 4);
     for (const char* name :
          {"SUBDIR\\SAME.LOG", "SUBDIR\\COPY.LOG", "SUBDIR\\LAST.LOG", "SUBDIR\\LONGER.LOG"})
         host::RealSystemCalls().Delete(name);
+}
 
-    FaultSuite();
+void AReportWrittenBesideLeavesNoOtherName() {
+    WriteFile("SUBDIR\\LAST.LOG", "old");
+    const int before = FilesIn("SUBDIR\\*.*");
+    host::TextFile file;
+    CHECK_EQ(host::CreateText(file, "SUBDIR\\LAST.LOG", host::TextFile{}), 0);
+    CHECK_EQ(FilesIn("SUBDIR\\*.*"), before + 1);
+    host::WriteText(file, "new");
+    CHECK_EQ(host::CloseText(file), 0);
+    CHECK(ReadAll("SUBDIR\\LAST.LOG") == "new");
+    CHECK_EQ(FilesIn("SUBDIR\\*.*"), before);
+    host::RealSystemCalls().Delete("SUBDIR\\LAST.LOG");
+}
 
-    // Names made whole as DOS 2 must: from the current drive and directory.
+void EveryFailedCallOfAReportLeavesTheOldOne() {
+    // Every call of a report's run failed in turn: a failure leaves the old
+    // report and no other new name (the run-time error's path removes what
+    // was made), a run the failure did not stop gives the new report.
+    WriteFile("SUBDIR\\F.LOG", "the log\r\n");
+    WriteFile("SUBDIR\\F.REP", "the old report\r\n");
+    const int files = FilesIn("SUBDIR\\*.*");
+    int failures = 0;
+    bool held = true;
+    for (FailAt = 1;; ++FailAt) {
+        WriteFile("SUBDIR\\F.REP", "the old report\r\n");
+        host::TextFile log;
+        if (host::OpenForReading(log, "SUBDIR\\F.LOG") != 0) break;
+        Calls = 0;
+        host::UseSystemCalls(Faulty);
+        const std::uint16_t error = WriteReport("SUBDIR\\F.REP", log);
+        if (error != 0) host::DiscardUnfinished();
+        host::UseSystemCalls(host::RealSystemCalls());
+        static_cast<void>(host::CloseText(log));
+        const std::string_view left = ReadAll("SUBDIR\\F.REP");
+        const bool kept = error != 0 ? left == "the old report\r\n" : IsNewReport(left);
+        if (!CHECK(kept && FilesIn("SUBDIR\\*.*") == files)) {
+            Note("failed at call ", static_cast<std::uint32_t>(FailAt));
+            Note("error ", error);
+            Note("files ", static_cast<std::uint32_t>(FilesIn("SUBDIR\\*.*")));
+            Note(left);
+        }
+        held = held && kept;
+        if (error != 0) ++failures;
+        if (Calls < FailAt) break;
+    }
+    CHECK(held);
+    CHECK_EQ(failures, 7); // three writes, the close, two renames, the delete
+    Note("report calls failed in turn: ", static_cast<std::uint32_t>(FailAt - 1));
+    Note("of which stopped the run: ", static_cast<std::uint32_t>(failures));
+    for (const char* name : {"SUBDIR\\F.LOG", "SUBDIR\\F.REP"})
+        host::RealSystemCalls().Delete(name);
+}
+
+void NamesAreMadeWholeAsDos2Must() {
+    // From the current drive and directory, DOSBox's own.
     struct {
         const char* Name;
         const char* Whole;
@@ -258,16 +283,19 @@ void RealServicesSuite() {
     }
     change.DX = host::dos::Offset("..");
     DosInterrupt21(change);
+}
 
-    // NUL is a character device that takes every line.
+void NulIsADeviceThatTakesEveryLine() {
+    host::TextFile file;
     CHECK_EQ(host::CreateText(file, "NUL", host::TextFile{}), 0);
     CHECK(file.IsDevice);
     host::WriteText(file, "gone");
     CHECK_EQ(host::EndLine(file), 0);
     CHECK_EQ(host::CloseText(file), 0);
     CHECK_EQ(host::CloseText(file), 103);
+}
 
-    // Today's date from DOS, whatever it is, is a date.
+void TodayFromDosIsADate() {
     const SystemDate today = host::LocalToday();
     CHECK(today.Year >= 1980 && today.Month >= 1 && today.Month <= 12 && today.Day >= 1 &&
           today.Day <= 31);
