@@ -143,10 +143,11 @@ struct Services {
     void (*RuntimeError)(std::uint16_t number, std::uint32_t location);
 };
 
-// The real ones: the screen is standard error, cleared and paused only when
-// it is a terminal; today is the local date; the run-time error report goes
-// to standard output and ends the process at once, flushing and closing none
-// of the program's files.
+// The real ones. The screen is the system's own: standard error, cleared and
+// paused only when it is a terminal (POSIX) or a console (Windows), or on DOS
+// the text screen through the BIOS, always cleared and paused. Today is the
+// local date. The run-time error report goes to standard output and ends the
+// process at once, flushing and closing none of the program's files.
 [[nodiscard]] const Services& SystemServices();
 // The command line, from what main was given (or, on Windows, the system's
 // own wide command line, which main's words may have lost characters of).

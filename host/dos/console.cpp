@@ -132,17 +132,46 @@ const HelpWording Help = {.Command = "MOXTRU",
                           .SlashQuestionAsksForUsage = true,
                           .ManualPointer = "See MANUAL.TXT."};
 
+namespace {
+
+// The flags as they were; interrupts are on from here.
+std::uint16_t InterruptsOn() {
+    std::uint16_t flags = 0;
+    asm volatile("pushfw\n\t"
+                 "popw %0\n\t"
+                 "sti"
+                 : "=r"(flags)
+                 :
+                 : "memory");
+    return flags;
+}
+
+void RestoreFlags(std::uint16_t flags) {
+    asm volatile("pushw %0\n\t"
+                 "popfw"
+                 :
+                 : "r"(flags)
+                 : "memory", "cc");
+}
+
+} // namespace
+
 void Pause(std::uint32_t milliseconds) {
     // The BIOS clock ticks 1,193,180 / 65,536 times a second; its count goes
     // back to 0 at midnight, after 1,573,040 ticks.
     constexpr std::uint32_t TicksPerDay = 0x1800B0;
     const std::uint32_t wanted = (milliseconds * 182u + 9999u) / 10000u;
+    // The count moves only in the timer's interrupt: a wait entered with
+    // interrupts off would never end, so they are on while it lasts and the
+    // caller's flag comes back after.
+    const std::uint16_t flags = InterruptsOn();
     const std::uint32_t start = dos::TickCount();
-    for (;;) {
+    std::uint32_t passed = 0;
+    while (passed < wanted) {
         const std::uint32_t at = dos::TickCount();
-        const std::uint32_t passed = at >= start ? at - start : at + TicksPerDay - start;
-        if (passed >= wanted) return;
+        passed = at >= start ? at - start : at + TicksPerDay - start;
     }
+    RestoreFlags(flags);
 }
 
 } // namespace host

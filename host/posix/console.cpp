@@ -2,6 +2,7 @@
 // the terminal supplies the carriage return.
 #include "host/internal.h"
 #include "host/posix/internal.h"
+#include "host/posix/system_calls.h"
 
 #include <cerrno>
 #include <ctime>
@@ -21,13 +22,13 @@ bool ScreenIsTerminal() {
 // write that failed, a write that takes nothing being a full device.
 std::uint16_t WriteAll(int handle, iovec* parts, int count) {
     while (count > 0) {
-        ssize_t written = ::writev(handle, parts, count);
+        long written = Calls.WriteParts(handle, parts, count);
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) return ErrorNumberFor(errno, FileAction::Write, "");
         if (written == 0) return DiskFull;
         // A short write goes on from where it stopped.
         for (; count > 0 && static_cast<std::size_t>(written) >= parts->iov_len; ++parts, --count)
-            written -= static_cast<ssize_t>(parts->iov_len);
+            written -= static_cast<long>(parts->iov_len);
         if (count > 0) {
             parts->iov_base = static_cast<char*>(parts->iov_base) + written;
             parts->iov_len -= static_cast<std::size_t>(written);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/uio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -32,6 +33,9 @@ const SystemCalls Real = {
     [](int handle, unsigned mode) { return ::fchmod(handle, mode); },
     [](int handle) { return ::fsync(handle); },
     [](void* into, std::size_t count) -> long { return ::getrandom(into, count, 0); },
+    [](int handle, const iovec* parts, int count) -> long {
+        return ::writev(handle, parts, count);
+    },
 };
 
 } // namespace

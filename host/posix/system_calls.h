@@ -1,4 +1,4 @@
-// The system calls the POSIX host makes on files and on the clock, through
+// The system calls the POSIX host makes on files, the screen and the clock, through
 // one table that it always calls and that a test may replace to make any of
 // them fail.
 #pragma once
@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <ctime>
 #include <sys/stat.h>
+#include <sys/uio.h>
 
 namespace host {
 
@@ -30,6 +31,8 @@ struct SystemCalls {
     int (*Sync)(int handle);
     // count random bytes, or below 0.
     long (*Random)(void* into, std::size_t count);
+    // writev: a line of the screen or of an answer, its pieces in one write.
+    long (*WriteParts)(int handle, const iovec* parts, int count);
 };
 
 // The table every call goes through.

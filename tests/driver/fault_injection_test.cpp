@@ -252,4 +252,57 @@ TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
     EXPECT_TRUE(startsWith("0003:004")) << "no trailer line";
 }
 
+// ---- Each line's own location ---------------------------------------------------
+
+// A report on the null device hands every line over by itself, so the nth
+// write is the nth line: the run that fails it ends with that line's location.
+Result RunOnDeviceFailingWrite(const Sandbox& box, int failAt) {
+    const std::string log = box.PathOf("activity.log");
+    const char* words[] = {log.c_str(), testing_support::NullDevice(), "0"};
+    std::uint8_t buffer[64];
+    RunState run = FakeRun(buffer);
+    run.Args = {3, words};
+    FakeHost::Reset();
+    Faults = Injection{failAt, false, 162, 0, {}, testing_support::NullDevice()};
+    Faults.WritesOnly = true;
+    Result result;
+    testing_support::WithFaults(Faults, [&] {
+        try {
+            ProcessActivityLog(run);
+            FinishReport(run);
+            EndRun(run, StatusReportWritten);
+        } catch (const RunEnded& ended) {
+            result.Status = ended.Status;
+            result.ErrorLine = ended.Report;
+        }
+    });
+    testing_support::Release(run.ActivityLog.Handle);
+    testing_support::Release(run.ActivityReport.Handle);
+    return result;
+}
+
+TEST(FaultInjection, EachLineOfTheHeaderAndTrailerFailsAtItsOwnLocation) {
+    const Sandbox box;
+    box.Write("activity.log", "261222 1000 U/L FIRST.ZIP    One Caller\r\n"
+                              "261222 1100 D/L SECOND.ZIP   Another Caller\r\n");
+    // The report's lines in order: seven of the header, the two rows, four
+    // of the trailer.
+    const std::vector<std::string> locations = {
+        "0003:0021", "0003:0022", "0003:0023", "0003:0024", "0003:0025", "0003:0026", "0003:0027",
+        "0003:0030", "0003:0030", "0003:0041", "0003:0042", "0003:0043", "0003:0044"};
+    const Result clean = RunOnDeviceFailingWrite(box, 0);
+    ASSERT_EQ(clean.Status, 0);
+    std::size_t writes = 0;
+    for (const Operation& op : Faults.Trace) writes += op.What == Kind::Write ? 1 : 0;
+    ASSERT_EQ(writes, locations.size()) << "one write for each line of the report";
+    const std::uint16_t number = testing_support::NumberShown(false, 162);
+    for (std::size_t line = 0; line < locations.size(); ++line) {
+        const Result failed = RunOnDeviceFailingWrite(box, static_cast<int>(line + 1));
+        const std::string wanted =
+            "Runtime error " + std::to_string(number) + " at " + locations[line] + ".";
+        EXPECT_EQ(failed.ErrorLine, wanted) << "line " << line + 1;
+        EXPECT_EQ(failed.Status, number) << "line " << line + 1;
+    }
+}
+
 } // namespace

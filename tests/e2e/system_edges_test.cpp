@@ -268,6 +268,37 @@ TEST(SystemEdges, TodayIsTheLocalDateEvenWhenNoDescriptorIsLeftForTheZoneFile) {
     }
 }
 
+TEST(SystemEdges, TwoRunsWritingOnePlainReportAtOnceLeaveOneOfTheirReportsWhole) {
+    const Sandbox box;
+    box.Write("activity.log", "261221 1405 U/L SAMPLE.ZIP   Night Owl\r\n"
+                              "261222 0815 D/L UTILS.ZIP    Modem Maniac\r\n");
+    // From one day back and from today: two reports of different lengths.
+    const std::vector<std::string> days = {"1", "0"};
+    std::vector<std::string> alone;
+    for (const std::string& back : days) {
+        ASSERT_EQ(RunMoxtru(box, {"activity.log", "report.txt", back}, {.Today = Today}).Status, 0);
+        alone.push_back(box.Read("report.txt"));
+    }
+    ASSERT_NE(alone[0], alone[1]);
+    const int pairs = WindowsProgram ? 10 : 100;
+    for (int pair = 0; pair < pairs; ++pair) {
+        Outcome second;
+        std::thread other([&] {
+            second = RunMoxtru(box, {"activity.log", "report.txt", days[1]}, {.Today = Today});
+        });
+        const Outcome first =
+            RunMoxtru(box, {"activity.log", "report.txt", days[0]}, {.Today = Today});
+        other.join();
+        EXPECT_EQ(first.Status, 0) << "pair " << pair << ": " << first.Out;
+        EXPECT_EQ(second.Status, 0) << "pair " << pair << ": " << second.Out;
+        const std::string report = box.Read("report.txt");
+        EXPECT_TRUE(report == alone[0] || report == alone[1]) << "pair " << pair << ": " << report;
+        // Neither left its new file beside the report.
+        EXPECT_EQ(box.Names(), (std::vector<std::string>{"activity.log", "report.txt"}))
+            << "pair " << pair;
+    }
+}
+
 TEST(SystemEdges, RunsSharingOneScreenLogNeverBreakEachOthersLines) {
     const Sandbox box;
     const std::string name = "an-activity-log-with-a-long-name-" + std::string(60, 'x') + ".log";

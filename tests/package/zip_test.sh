@@ -68,28 +68,64 @@ mkdir "$work/host"
 host="Z:${work//\//\\}\\host"
 batch=$(sed -n '/^  @echo off$/,/^  exit \/b %errorlevel%$/s/^  //p' <<<"$readme")
 [ -n "$batch" ] || fail "README.txt gives no batch file"
+manual=$(tr -d '\r' <"$top/moxtru-manual.txt" |
+    sed -n '/^        @echo off$/,/^        exit \/b %errorlevel%$/s/^        //p')
+[ "$manual" = "$batch" ] || fail "moxtru-manual.txt prints another batch file than README.txt"
 batch=${batch//C:\\Program Files\\/$unpacked}
 batch=${batch//C:\\Host/$host}
 sed 's/$/\r/' <<<"$batch" >"$work/host/nightly.cmd"
-nightly() {
-    (cd "$work/host" && LD_PRELOAD=$faketime FAKETIME="@1993-11-04 00:05:00" MOXTRU_PROGRAM=cmd \
-        "$launcher" /c nightly.cmd >/dev/null 2>&1)
+# The same night with the report on a drive letter no drive has, which
+# ends in "Runtime error 002" with the log there.
+[ "$(grep -c ' recent\.txt 3 ' <<<"$batch")" = 1 ] || fail "the batch file runs no one report"
+sed 's/ recent\.txt 3 / Q:\\recent.txt 3 /; s/$/\r/' <<<"$batch" >"$work/host/unmapped.cmd"
+# One night: the batch's status; moxtru.log is that night's alone.
+night() {
+    rm -f "$work/host/moxtru.log"
+    (cd "$work/host" && LD_PRELOAD=$faketime FAKETIME="@$1 00:05:00" MOXTRU_PROGRAM=cmd \
+        "$launcher" /c "$2" >/dev/null 2>&1)
 }
+kept() { grep -c "$1" "$work/host/moxtru.log" || true; }
+stale() { printf "Program Can't Locate yesterday.log\r\nPlease Check And Try Again\r\n" \
+    >"$work/host/MOXTRU.Err"; }
 cp "$top/examples/activity.log" "$work/host/"
-nightly || fail "the batch file ended with $? on a good run"
+# A report, with a note of an earlier night lying there.
+stale
+night 1993-11-04 nightly.cmd || fail "the batch file ended with $? on a good run"
 cmp -s "$work/host/recent.txt" "$source/sample/activity.report" || fail "the batch file wrote no report"
-grep -q 'is now finished!' "$work/host/moxtru.log" || fail "the batch file kept no screen lines"
+[ "$(kept 'is now finished!')" = 1 ] || fail "the batch file kept no screen lines"
+[ ! -e "$work/host/MOXTRU.Err" ] || fail "the batch file left an old note in place"
+[ "$(kept yesterday.log)" = 0 ] || fail "the batch file copied an old note on a good run"
+# No activity that day: the old report stays.
+night 1994-01-01 nightly.cmd || fail "the batch file ended with $? on a night with no activity"
+cmp -s "$work/host/recent.txt" "$source/sample/activity.report" || fail "a quiet night changed the report"
+[ "$(kept 'There are no dates matching 931229')" = 1 ] || fail "a quiet night kept no screen lines"
 # A failed run's own status, which a test of 2 first would have made 2.
 rm "$work/host/recent.txt"
 mkdir "$work/host/recent.txt"
 status=0
-nightly || status=$?
+night 1993-11-04 nightly.cmd || status=$?
 [ "$status" = 5 ] || fail "the batch file ended with $status for a report it could not write"
+[ "$(kept '^Runtime error 005 at 0003:0010')" = 1 ] || fail "the batch file kept no Runtime error 005"
+rmdir "$work/host/recent.txt"
+# Status 2 with the log there and an old note: the run's line, not the note.
+stale
+status=0
+night 1993-11-04 unmapped.cmd || status=$?
+[ "$status" = 2 ] || fail "the batch file ended with $status for a report on an unmapped drive"
+[ "$(kept '^Runtime error 002 at 0003:0010')" = 1 ] || fail "the batch file kept no Runtime error 002"
+[ "$(kept "Can't Locate")" = 0 ] || fail "the batch file took an old note for tonight's"
+# A missing log: the screen's line, then the note's.
 rm "$work/host/activity.log"
 status=0
-nightly || status=$?
+night 1993-11-04 nightly.cmd || status=$?
 [ "$status" = 2 ] || fail "the batch file ended with $status for a missing log"
-# The screen's line, then the note's.
-[ "$(grep -c "^Program Can't Locate activity.log" "$work/host/moxtru.log")" = 2 ] ||
-    fail "the batch file kept no note"
+[ "$(kept "^Program Can't Locate activity.log")" = 2 ] || fail "the batch file kept no note"
+# A folder named as the note is left as it is, and the run refuses it.
+rm "$work/host/MOXTRU.Err"
+mkdir "$work/host/MOXTRU.Err"
+echo kept >"$work/host/MOXTRU.Err/inside.txt"
+status=0
+night 1993-11-04 nightly.cmd || status=$?
+[ "$status" = 5 ] || fail "the batch file ended with $status for a note that is a folder"
+[ -f "$work/host/MOXTRU.Err/inside.txt" ] || fail "the batch file emptied a folder named MOXTRU.Err"
 echo "zip test: $(basename "$zip") holds the program and its texts, and runs"

@@ -55,5 +55,8 @@ void Release(host::FileHandle handle);
 // as faults says, and the real ones put back.
 void UseFaultyCalls(Injection& faults);
 void UseRealCalls();
+// The system's device that takes every write and keeps nothing: a report
+// there hands each line over by itself.
+[[nodiscard]] const char* NullDevice();
 
 } // namespace testing_support

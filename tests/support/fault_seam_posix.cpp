@@ -119,10 +119,15 @@ int FaultySync(int handle) {
     return Failing(Kind::Sync, OnReport[handle]) ? -1 : Real().Sync(handle);
 }
 
+// The screen and the answers are no file of the run's: never failed.
+long ScreenWrite(int handle, const iovec* parts, int count) {
+    return Real().WriteParts(handle, parts, count);
+}
+
 const host::SystemCalls Faulty = {
     FaultyOpen,   FaultyRead,   FaultyWrite,  FaultyClose,      FaultyTruncate, FaultyDelete,
     FaultyRename, FaultyTime,   FaultyStatus, FaultyNameStatus, FaultyMayWrite, FaultyAttributeList,
-    FaultyOwn,    FaultyPermit, FaultySync,   FaultyRandom};
+    FaultyOwn,    FaultyPermit, FaultySync,   FaultyRandom,     ScreenWrite};
 
 } // namespace
 
@@ -143,6 +148,10 @@ std::uint16_t NumberShown(bool creating, std::uint16_t chosen) {
 
 bool WaitedFor(Kind, std::uint16_t) {
     return false; // a rename is never refused for a file held open
+}
+
+const char* NullDevice() {
+    return "/dev/null";
 }
 
 } // namespace testing_support

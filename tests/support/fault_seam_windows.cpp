@@ -151,4 +151,8 @@ bool WaitedFor(Kind kind, std::uint16_t chosen) {
     return kind == Kind::Rename && chosen == 5;
 }
 
+const char* NullDevice() {
+    return "NUL";
+}
+
 } // namespace testing_support

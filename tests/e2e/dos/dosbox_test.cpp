@@ -355,6 +355,98 @@ TEST(DosRun, RuntimeErrorsCarryDosErrorCodesAndTheirPlaces) {
               1);
 }
 
+// ---- DOSBox's own answers -----------------------------------------------------
+
+// A 360 KB floppy whose every cluster is taken, with no file on it: its
+// two FATs hold nothing but end-of-chain marks.
+constexpr std::size_t SectorBytes = 512;
+constexpr std::size_t RootSector = 5; // after the boot sector and two FATs of two sectors
+
+std::string FullFloppy() {
+    std::string image(720 * SectorBytes, '\0');
+    const unsigned char boot[] = {0xEB, 0x3C, 0x90, 'M',  'O',  'X', 'T', 'R',
+                                  'U',  ' ',  ' ',  0x00, 0x02, // bytes a sector
+                                  2,                            // sectors a cluster
+                                  1,    0,                      // reserved sectors
+                                  2,                            // FATs
+                                  112,  0,                      // root entries
+                                  0xD0, 0x02,                   // sectors: 720
+                                  0xFD,                         // media
+                                  2,    0,                      // sectors a FAT
+                                  9,    0,    2,    0,    0,    0,   0,   0};
+    std::copy(std::begin(boot), std::end(boot), image.begin());
+    image[510] = '\x55';
+    image[511] = '\xAA';
+    for (std::size_t fat = 1; fat < RootSector; fat += 2) {
+        std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(fat * SectorBytes), 2 * SectorBytes,
+                    '\xFF');
+        image[fat * SectorBytes] = '\xFD';
+    }
+    return image;
+}
+
+// The first cluster and the size a root directory entry of the image gives.
+struct Entry {
+    bool Found = false;
+    unsigned Cluster = 0;
+    std::uint32_t Size = 0;
+};
+
+Entry RootEntry(const std::string& image, std::string_view name) {
+    for (std::size_t at = RootSector * SectorBytes; at < 12 * SectorBytes; at += 32) {
+        if (image.compare(at, 11, name) != 0) continue;
+        const auto byte = [&](std::size_t i) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(image[at + i]));
+        };
+        return {true, byte(26) | byte(27) << 8,
+                byte(28) | byte(29) << 8 | byte(30) << 16 | byte(31) << 24};
+    }
+    return {};
+}
+
+TEST(DosRun, WhereDosBoxAnswersOtherwiseThanDos) {
+    DosSession dos;
+    dos.MakeDirectory("IN");
+    dos.MakeDirectory("OUT");
+    dos.Write("IN\\SAMPLE.LOG", SampleLog);
+    // One event: a report of less than the floppy's cluster of 1 KB.
+    dos.Write("IN\\ONE.LOG", "931104 1200 U/L TEST.ZIP     A Tester\r\n");
+    dos.Write("FULL.IMG", FullFloppy());
+    // A name with no extension and a full stop after it is taken without
+    // the stop, as DOS takes it (with an extension it gives 2, above).
+    dos.Add({.Arguments = "C:\\IN\\ONE.LOG C:\\OUT\\REPORT. 0", .Today = "1993-11-04"});
+    // Last, as the drive stays mounted: on a full disk, a report within
+    // one cluster, then one past it.
+    dos.Add({.Arguments = "C:\\IN\\ONE.LOG F:\\SHORT.REP 0",
+             .Today = "1993-11-04",
+             .Before = "imgmount f C:\\FULL.IMG -t floppy\r\n"});
+    dos.Add({.Arguments = "C:\\IN\\SAMPLE.LOG F:\\LONG.REP 3", .Today = "1993-11-04"});
+    const auto outcomes = dos.RunAll();
+    for (const DosOutcome& outcome : outcomes) ASSERT_TRUE(outcome.Ran);
+    const std::string oneReport = dos.Read("OUT\\REPORT");
+    EXPECT_EQ(outcomes[0].Status, 0) << Describe(outcomes[0]);
+    EXPECT_EQ(oneReport.substr(0, 2), "\r\n");
+    ASSERT_LT(oneReport.size(), 1024u);
+
+    // The short one is taken whole and ends with 0, but its entry holds
+    // no data: cluster 0.
+    EXPECT_EQ(outcomes[1].Status, 0) << Describe(outcomes[1]);
+    EXPECT_EQ(outcomes[1].Out, "") << Describe(outcomes[1]);
+    const std::string image = dos.Read("FULL.IMG");
+    const Entry lost = RootEntry(image, "SHORT   REP");
+    ASSERT_TRUE(lost.Found);
+    EXPECT_EQ(lost.Size, oneReport.size());
+    EXPECT_EQ(lost.Cluster, 0u);
+    // The long one finds no room once past that cluster, as DOS would.
+    EXPECT_EQ(outcomes[2].Out, RuntimeError("101", "0003:0050")) << Describe(outcomes[2]);
+    EXPECT_EQ(outcomes[2].Status, 101);
+    EXPECT_FALSE(RootEntry(image, "LONG    REP").Found);
+    // What each took went to cluster 0, which DOSBox places two clusters
+    // before the data: over the root directory's last sectors. The long
+    // one's eight blocks of 128 bytes are the last written there.
+    EXPECT_EQ(image.substr(8 * SectorBytes, 1024), SampleReport.substr(0, 1024));
+}
+
 // ---- DOS versions and memory -------------------------------------------------
 
 TEST(DosRun, EveryDosFromTwoOnGivesTheReportAndTooLittleMemoryIsRefused) {

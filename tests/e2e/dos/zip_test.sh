@@ -35,17 +35,23 @@ for needed in "IF ERRORLEVEL" '\MOXTRU.ERR' "386" "DOS 2.0" "LICENSE.TXT"; do
     grep -qF "$needed" "$drive/README.TXT" || fail "README.TXT does not tell of $needed"
 done
 grep -qF "Runtime error NNN at SSSS:OOOO." "$drive/MANUAL.TXT" || fail "MANUAL.TXT lacks the errors"
+# Every GOTO a text prints goes to a label the same text prints.
+for text in README.TXT MANUAL.TXT; do
+    for label in $(tr -d '\r' <"$drive/$text" | sed -n 's/.*GOTO \([A-Z]*\)$/\1/p' | sort -u); do
+        grep -q "^ *:$label"$'\r$' "$drive/$text" || fail "$text jumps to $label, which it does not define"
+    done
+done
 cmp -s <(tr -d '\r' <"$drive/LICENSE.TXT") "$source/LICENSE" || fail "LICENSE.TXT is not the licence"
 cmp -s "$drive/EXAMPLES/ACTIVITY.REP" "$source/sample/activity.report" ||
     fail "EXAMPLES\\ACTIVITY.REP is not the sample's report"
 
-cp "$build/tests/e2e/dos/SETDATE.COM" "$drive/"
+cp "$build/tests/e2e/dos/SETDATE.COM" "$build/tests/e2e/dos/EAT.COM" "$drive/"
 # The nightly batches of README.TXT and MANUAL.TXT, taken as printed (their
 # indented lines from @ECHO OFF to :DONE), with the program where they put
 # it and the host's files in C:\HOST. Each night reaches one branch: a
 # report, no activity (a date with none), a missing log, and a failure
-# (RECENT.TXT a directory). COMMAND /C, since DOSBox's CALL does not
-# redirect what the batch echoes.
+# (RECENT.TXT a directory); last, with too little memory left, both again.
+# COMMAND /C, since DOSBox's CALL does not redirect what the batch echoes.
 mkdir -p "$drive/MOXTRU" "$drive/HOST"
 cp "$drive/MOXTRU.COM" "$drive/MOXTRU/"
 sed -n '/^  @ECHO OFF\r$/,/^  :DONE\r$/s/^  //p' "$drive/README.TXT" >"$drive/R.BAT"
@@ -59,6 +65,7 @@ printf '%s\r\n' '@echo off' 'SETDATE 1993 11 4' 'MOXTRU EXAMPLES\ACTIVITY.LOG RE
     'ECHO failed> OUTCOME.TXT' ':DONE' \
     'COPY EXAMPLES\ACTIVITY.LOG HOST\ACTIVITY.LOG' \
     'CALL NIGHTS.BAT R' 'CALL NIGHTS.BAT M' \
+    'EAT.COM 60' 'COMMAND /C R.BAT> R4.TXT' "CD \\" 'COMMAND /C M.BAT> M4.TXT' \
     'exit' >"$drive/SAMPLE.BAT"
 printf '%s\r\n' 'COPY EXAMPLES\ACTIVITY.LOG HOST\ACTIVITY.LOG' 'SETDATE 1993 11 4' \
     'COMMAND /C %1.BAT> %10.TXT' \
@@ -82,8 +89,8 @@ night() {
 }
 refused=$(printf '%s\n' "Program Can't Locate ACTIVITY.LOG" "Please Check And Try Again" \
     "MOXTRU refused to run: see the lines above.")
-failed=$(printf '%s\n' "Runtime error 005 at 0003:0010." \
-    "MOXTRU failed: see the Runtime error line above.")
+failed=$(printf '%s\n' "Runtime error 005 at 0003:0010." "MOXTRU failed: see the line above.")
+memory=$(printf '%s\n' "Not enough memory for this program." "MOXTRU failed: see the line above.")
 night R0 "RECENT.TXT holds the new report."
 night R1 "No activity on that day: RECENT.TXT stays as it was."
 night R2 "$refused"
@@ -92,4 +99,6 @@ night M0 ""
 night M1 ""
 night M2 "$refused"
 night M3 "$failed"
+night R4 "$memory"
+night M4 "$memory"
 echo "zip test: $(basename "$zip") holds the program and its texts, runs, and runs the nightly batches of its texts"

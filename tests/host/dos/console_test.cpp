@@ -102,6 +102,30 @@ std::uint8_t MidnightFlag() {
     return flag;
 }
 
+constexpr std::uint16_t InterruptFlag = 0x0200;
+
+std::uint16_t Flags() {
+    std::uint16_t flags = 0;
+    asm volatile("pushfw\n\tpopw %0" : "=r"(flags) : : "memory");
+    return flags;
+}
+
+// A pause entered with interrupts off, as a caller that holds them off
+// would enter it: the ticks it waited and the flags it left.
+struct HeldOffPause {
+    std::uint32_t Passed;
+    std::uint16_t FlagsAfter;
+};
+
+HeldOffPause PauseWithInterruptsOff(std::uint32_t milliseconds) {
+    const std::uint32_t before = Ticks();
+    asm volatile("cli" ::: "memory");
+    host::Pause(milliseconds);
+    const std::uint16_t after = Flags();
+    asm volatile("sti" ::: "memory");
+    return {Ticks() - before, after};
+}
+
 } // namespace
 
 void TheScreenIsClearedInTheColourUnderTheCursor() {
@@ -155,6 +179,16 @@ void APauseLastsItsTimeByTheBiosClock() {
     host::Pause(1000);
     const std::uint32_t passed = Ticks() - before;
     CHECK(passed >= 18 && passed <= 40);
+    // The pause gives back the flag it was entered with, here set.
+    CHECK((Flags() & InterruptFlag) != 0);
+}
+
+// Entered with interrupts off, the clock still moves and the pause ends on
+// time, leaving them off.
+void APauseEnteredWithInterruptsOffEndsOnTimeAndLeavesThemOff() {
+    const HeldOffPause heldOff = PauseWithInterruptsOff(500);
+    CHECK(heldOff.Passed >= 9 && heldOff.Passed <= 30);
+    CHECK_EQ(heldOff.FlagsAfter & InterruptFlag, std::uint16_t{0});
 }
 
 void APauseOverMidnightLeavesTheFlagForDos() {

@@ -48,6 +48,7 @@ void TodayFromDosIsADate();
 void TheScreenIsClearedInTheColourUnderTheCursor();
 void ScreenLinesShowEveryByteWrapAndScroll();
 void APauseLastsItsTimeByTheBiosClock();
+void APauseEnteredWithInterruptsOffEndsOnTimeAndLeavesThemOff();
 void APauseOverMidnightLeavesTheFlagForDos();
 void TodayIsTheDateDosWasSet();
 void DirtyMemory();
@@ -112,6 +113,8 @@ constexpr Case Cases[] = {
      TheScreenIsClearedInTheColourUnderTheCursor},
     {"screen lines show every byte, wrap and scroll", ScreenLinesShowEveryByteWrapAndScroll},
     {"a pause lasts its time by the BIOS clock", APauseLastsItsTimeByTheBiosClock},
+    {"a pause entered with interrupts off ends on time and leaves them off",
+     APauseEnteredWithInterruptsOffEndsOnTimeAndLeavesThemOff},
     {"a pause over midnight leaves the flag for DOS", APauseOverMidnightLeavesTheFlagForDos},
     {"today is the date DOS was set to", TodayIsTheDateDosWasSet},
 };
