@@ -151,4 +151,8 @@ bool WaitedFor(Kind kind, std::uint16_t chosen) {
     return kind == Kind::Rename && chosen == 5;
 }
 
+bool RefusalWritesInPlace(std::uint16_t) {
+    return true; // whatever refuses the new file sends the report to be written in place
+}
+
 } // namespace testing_support
