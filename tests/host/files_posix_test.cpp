@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <vector>
 
 namespace testing_support {
@@ -323,6 +324,34 @@ TEST_F(Making, AReportWhoseRenameTheNameRefusesIsWrittenInPlace) {
     FailRenameWith = EIO;
     EXPECT_EQ(Write(Box.PathOf("report.txt"), "new").second, 162);
     EXPECT_EQ(Box.Read("report.txt"), "old");
+    EXPECT_EQ(Box.Names(), std::vector<std::string>{"report.txt"});
+}
+
+// An attribute of the old report that the new file cannot be given (a
+// label the run may not set) keeps the report where it stands, with it.
+int RefuseToGive(int, const char*, const void*, std::size_t) {
+    errno = EPERM;
+    return -1;
+}
+
+TEST_F(Making, AnAttributeThatCannotBeGivenKeepsTheReportInPlace) {
+    Box.Write("report.txt", "old");
+    const std::string name = Box.PathOf("report.txt");
+    if (::setxattr(name.c_str(), "user.mark", "1", 1, 0) != 0)
+        GTEST_SKIP() << "no user attributes on this file system";
+    struct stat before {};
+    ASSERT_EQ(::stat(name.c_str(), &before), 0);
+    host::SystemCalls refusing = host::RealSystemCalls();
+    refusing.Open = RecordingOpen;
+    refusing.GiveAttribute = RefuseToGive;
+    host::UseSystemCalls(refusing);
+    EXPECT_EQ(Write(name, "new"), (std::pair<std::uint16_t, std::uint16_t>{0, 0}));
+    struct stat after {};
+    ASSERT_EQ(::stat(name.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Box.Read("report.txt"), "new\r\n");
+    char value[4] = {};
+    EXPECT_EQ(::getxattr(name.c_str(), "user.mark", value, sizeof value), 1);
     EXPECT_EQ(Box.Names(), std::vector<std::string>{"report.txt"});
 }
 
