@@ -60,7 +60,7 @@ std::uint16_t StatusOf(int handle, struct stat& status, FileAction action, const
 // name beside, and read by the signal handler that removes it.
 struct Unfinished {
     int Handle = -1;
-    char Beside[4096 + 24] = {};
+    char Beside[4096 + FixedBesideLength + 1] = {};
     char Name[4096] = {};
 };
 Unfinished Pending;
@@ -179,6 +179,19 @@ void CatchStoppingSignals() {
 
 // ---- Making the new file ---------------------------------------------------------
 
+// Whether a file could have name: no part longer than the 255 bytes a
+// directory entry holds, nor the whole longer than a path may be.
+bool Nameable(const char* name) {
+    constexpr std::size_t LongestPart = 255;
+    std::size_t length = 0;
+    std::size_t part = 0;
+    for (; name[length] != '\0'; ++length) {
+        part = name[length] == '/' ? 0 : part + 1;
+        if (part > LongestPart) return false;
+    }
+    return length < sizeof Pending.Name;
+}
+
 // Whether a new file beside the name is refused by the name's own state,
 // and the report is then written in place: a directory that takes no new
 // name for its permissions or is read-only, an owner, label or attribute
@@ -200,10 +213,12 @@ Verdict MakeFileBeside(TextFile& file, const char* name, const struct stat* old)
     constexpr int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags;
     // One at a time: a second file while one is unfinished is written in place.
     if (Pending.Handle >= 0) return {Standing::InPlace, TooManyOpenFiles};
+    // A name no directory can hold is left to the open in place, which says so.
+    if (!Nameable(name)) return {Standing::InPlace, PathNotFound};
     CatchStoppingSignals();
     int handle = -1;
     for (int tries = 0; handle < 0 && tries < BesideTries; ++tries) {
-        if (!BesideName(Pending.Beside, sizeof Pending.Beside, name, RandomNumber(tries)))
+        if (!FixedBesideName(Pending.Beside, sizeof Pending.Beside, name, RandomNumber(tries), "/"))
             return {Standing::InPlace, PathNotFound};
         handle = Calls.Open(Pending.Beside, Flags, old != nullptr ? 0600 : 0666);
         if (handle < 0 && errno != EEXIST) break;

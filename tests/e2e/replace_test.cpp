@@ -516,4 +516,26 @@ TEST(Replacing, AStoppingSignalRemovesTheUnfinishedFileAndEndsTheRunByIt) {
     std::signal(SIGPIPE, previous);
 }
 
+// A report's name as long as a directory holds (255 bytes, and 243, where
+// the name beside would once have been too long) is replaced whole like
+// any other: the name beside is of one length whatever the report's.
+TEST(Replacing, AReportOfTheLongestNameIsReplacedWhole) {
+    if (WindowsProgram) GTEST_SKIP() << "POSIX names of 255 bytes";
+    const Sandbox box;
+    const std::string log = TodaysLog(10);
+    const std::string report = ReportOf(box, log);
+    box.Write("activity.log", log);
+    for (const std::size_t length : {std::size_t{243}, std::size_t{255}}) {
+        const std::string name = std::string(length - 4, 'n') + ".txt";
+        box.Write(name, "old");
+        const struct stat before = StatusOf(box, name);
+        const Outcome run = RunMoxtru(box, {"activity.log", name, "0"}, {.Today = Today});
+        EXPECT_EQ(run.Status, 0) << length;
+        EXPECT_EQ(box.Read(name), report) << length;
+        EXPECT_NE(StatusOf(box, name).st_ino, before.st_ino) << length;
+        EXPECT_EQ(box.Names(), (std::vector<std::string>{"activity.log", name})) << length;
+        std::filesystem::remove(box.Dir() / name);
+    }
+}
+
 } // namespace

@@ -273,9 +273,9 @@ TEST_F(Making, AFirstReportIsMadeBesideItsNameAndRenamedIn) {
     EXPECT_EQ(Box.Read("first.txt"), "first\r\n");
 }
 
-// The name beside: the report's name, a dot, eight random letters or digits
-// that differ from run to run in every place, and ".tmp"; without random
-// bytes each try still takes another name.
+// The name beside, in the report's directory: ".moxtru-", eight random
+// letters or digits that differ from run to run in every place, and ".tmp";
+// without random bytes each try still takes another name.
 TEST_F(Making, TheNameBesideHoldsEightRandomLettersThatChangeAtEveryTry) {
     const std::string name = Box.PathOf("r");
     for (const bool missing : {false, true}) {
@@ -287,11 +287,12 @@ TEST_F(Making, TheNameBesideHoldsEightRandomLettersThatChangeAtEveryTry) {
         ASSERT_EQ(beside.size(), 41u) << missing;
         std::vector<std::set<char>> seen(host::BesideRandomLength);
         for (const std::string& tried : beside) {
-            ASSERT_EQ(tried.size(), name.size() + 1 + host::BesideRandomLength + 4) << tried;
-            EXPECT_EQ(tried.substr(0, name.size() + 1), name + ".") << tried;
+            const std::string start = Box.Dir().string() + "/.moxtru-";
+            ASSERT_EQ(tried.size(), start.size() + host::BesideRandomLength + 4) << tried;
+            EXPECT_EQ(tried.substr(0, start.size()), start) << tried;
             EXPECT_EQ(tried.substr(tried.size() - 4), ".tmp") << tried;
             for (std::size_t i = 0; i < host::BesideRandomLength; ++i) {
-                const char ch = tried[name.size() + 1 + i];
+                const char ch = tried[start.size() + i];
                 EXPECT_TRUE((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) << tried;
                 seen[i].insert(ch);
             }

@@ -29,9 +29,14 @@ const host::SystemCalls& Real() {
     return host::RealSystemCalls();
 }
 
-// The report's own name, or one beside it.
+// The report's own name, or one beside it (".moxtru-" in its directory).
 bool IsReport(const char* name) {
-    return !Faults->ReportName.empty() && std::string_view(name).starts_with(Faults->ReportName);
+    if (Faults->ReportName.empty()) return false;
+    const std::string_view named(name);
+    const std::string_view report(Faults->ReportName);
+    const std::string_view directory = report.substr(0, report.rfind('/') + 1);
+    return named.starts_with(report) ||
+           (named.starts_with(directory) && named.substr(directory.size()).starts_with(".moxtru-"));
 }
 
 // One call of kind: traced, and failed with the chosen error when its turn comes.
