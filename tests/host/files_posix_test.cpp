@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 #include <vector>
 
 namespace testing_support {
@@ -149,6 +150,15 @@ int RecordingOpen(const char* name, int flags, unsigned mode) {
     Opens.push_back({name, flags, created ? static_cast<unsigned>(status.st_mode & 07777) : 0u});
     return handle;
 }
+// A name in a directory held open, recorded by its whole path.
+int RecordingOpenAt(int directory, const char* name, int flags, unsigned mode) {
+    char path[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(directory);
+    const ssize_t length = ::readlink(link.c_str(), path, sizeof path - 1);
+    const std::string whole =
+        (length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "") + "/" + name;
+    return RecordingOpen(whole.c_str(), flags, mode);
+}
 int RecordingRename(const char* from, const char* to) {
     Renames.emplace_back(from, to);
     if (FailRenameWith != 0) {
@@ -176,6 +186,7 @@ class Making : public ::testing::Test {
         TakenBesideNames = 0;
         host::SystemCalls recording = host::RealSystemCalls();
         recording.Open = RecordingOpen;
+        recording.OpenAt = RecordingOpenAt;
         recording.Rename = RecordingRename;
         recording.Random = MaybeRandom;
         host::UseSystemCalls(recording);
@@ -218,7 +229,7 @@ TEST_F(Making, ANewFileRefusedForWantOfRoomLeavesTheOldReportWhole) {
         EXPECT_EQ(Box.Read("report.txt"), "the old report\r\n") << error;
         EXPECT_EQ(Box.Names(), std::vector<std::string>{"report.txt"}) << error;
         for (const Made& open : Opens) {
-            EXPECT_TRUE(Creates(open.Flags)) << error << ": opened in place: " << open.Name;
+            EXPECT_NE(open.Name, Box.PathOf("report.txt")) << error << ": opened in place";
         }
     }
 }
@@ -344,6 +355,7 @@ TEST_F(Making, AnAttributeThatCannotBeGivenKeepsTheReportInPlace) {
     ASSERT_EQ(::stat(name.c_str(), &before), 0);
     host::SystemCalls refusing = host::RealSystemCalls();
     refusing.Open = RecordingOpen;
+    refusing.OpenAt = RecordingOpenAt;
     refusing.GiveAttribute = RefuseToGive;
     host::UseSystemCalls(refusing);
     EXPECT_EQ(Write(name, "new"), (std::pair<std::uint16_t, std::uint16_t>{0, 0}));
