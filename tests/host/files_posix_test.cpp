@@ -368,4 +368,23 @@ TEST_F(Making, AnAttributeThatCannotBeGivenKeepsTheReportInPlace) {
     EXPECT_EQ(Box.Names(), std::vector<std::string>{"report.txt"});
 }
 
+// A run that fails lets its unfinished file go entirely before the error
+// line is written: removed and closed, so that on a full file system its
+// blocks are free again for that line.
+TEST_F(Making, AnUnfinishedFileDiscardedIsClosedAsWellAsRemoved) {
+    Box.Write("report.txt", "old");
+    host::TextFile file;
+    ASSERT_EQ(host::CreateText(file, Box.PathOf("report.txt").c_str(), host::TextFile{}), 0);
+    host::WriteText(file, std::string(1000, 'u'));
+    ASSERT_EQ(host::EndLine(file), 0);
+    const int handle = file.Handle;
+    ASSERT_EQ(::fcntl(handle, F_GETFD) >= 0, true);
+    host::DiscardUnfinished();
+    errno = 0;
+    EXPECT_EQ(::fcntl(handle, F_GETFD), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(Box.Read("report.txt"), "old");
+    EXPECT_EQ(Box.Names(), std::vector<std::string>{"report.txt"});
+}
+
 } // namespace
