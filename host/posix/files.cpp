@@ -178,7 +178,7 @@ const char* OwnName() {
 
 // The unfinished file removed from its directory, which is let go.
 void RemoveBeside() {
-    Calls.DeleteAt(Pending.Directory, OwnName());
+    if (Named != 0) Calls.DeleteAt(Pending.Directory, OwnName());
     Calls.Close(Pending.Directory);
     Pending.Directory = -1;
     Named = 0;
@@ -225,13 +225,49 @@ Verdict Refusal(int error, const char* name) {
             ErrorNumberFor(error, FileAction::Create, name)};
 }
 
+// The name beside made at random, again for a name already taken; a
+// stopping signal waits from before the file is made until it is known to
+// be this run's, which the handler then removes. The handle, or below 0.
+int MakeNamed(const char* own, unsigned mode) {
+    constexpr int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags;
+    Calls.HoldStoppingSignals(true);
+    int handle = -1;
+    for (int tries = 0; handle < 0 && tries < BesideTries; ++tries) {
+        if (!FixedBesideName(Pending.Beside, sizeof Pending.Beside, Pending.Beside,
+                             RandomNumber(tries), "/"))
+            break;
+        handle = Calls.OpenAt(Pending.Directory, own, Flags, mode);
+        if (handle < 0 && errno != EEXIST) break;
+    }
+    const int created = errno;
+    Named = handle >= 0 ? 1 : 0;
+    Calls.HoldStoppingSignals(false);
+    errno = created;
+    return handle;
+}
+
+// A name beside given to the finished unnamed file, for the rename:
+// 0 or the error.
+int LinkIn(int handle) {
+    Calls.HoldStoppingSignals(true);
+    int error = EEXIST;
+    for (int tries = 0; error == EEXIST && tries < BesideTries; ++tries) {
+        if (!FixedBesideName(Pending.Beside, sizeof Pending.Beside, Pending.Beside,
+                             RandomNumber(tries), "/"))
+            break;
+        error = Calls.Link(handle, Pending.Directory, OwnName()) == 0 ? 0 : errno;
+    }
+    Named = error == 0 ? 1 : 0;
+    Calls.HoldStoppingSignals(false);
+    return error;
+}
+
 // A new file under a name made at random beside name, created exclusively
 // and never through a link, so that nothing planted there is written
 // through and no leftover stops the run: a taken name is made again. It is
 // its owner's alone until, with old, it gets that file's owner, group,
 // attributes and mode. Nothing is left behind when it fails.
 Verdict MakeFileBeside(TextFile& file, const char* name, const struct stat* old) {
-    constexpr int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags;
     // One at a time: a second file while one is unfinished is written in place.
     if (Pending.Handle >= 0) return {Standing::InPlace, TooManyOpenFiles};
     // A name no directory can hold is left to the open in place, which says so.
@@ -250,20 +286,13 @@ Verdict MakeFileBeside(TextFile& file, const char* name, const struct stat* old)
     // name that cannot be looked at is.
     if (Pending.Directory < 0)
         return {Standing::InPlace, ErrorNumberFor(errno, FileAction::Open, name)};
-    // A stopping signal waits from before the file is made until it is
-    // known to be this run's, which the handler then removes.
-    Calls.HoldStoppingSignals(true);
-    int handle = -1;
-    for (int tries = 0; handle < 0 && tries < BesideTries; ++tries) {
-        if (!FixedBesideName(Pending.Beside, sizeof Pending.Beside, name, RandomNumber(tries), "/"))
-            break;
-        handle = Calls.OpenAt(Pending.Directory, own, Flags, old != nullptr ? 0600 : 0666);
-        if (handle < 0 && errno != EEXIST) break;
-    }
-    const int created = errno;
-    Named = handle >= 0 ? 1 : 0;
-    Calls.HoldStoppingSignals(false);
-    errno = created;
+    const unsigned mode = old != nullptr ? 0600 : 0666;
+    // Where the file system allows, the new file has no name until it is
+    // whole, so that a run killed outright leaves nothing behind.
+    int handle = Calls.OpenAt(Pending.Directory, ".", O_WRONLY | O_TMPFILE | CommonFlags, mode);
+    // Elsewhere (and wherever the unnamed file is refused, which the
+    // named one then meets and says why) it is made under a name.
+    if (handle < 0) handle = MakeNamed(own, mode);
     if (handle < 0) {
         const Verdict refused = Refusal(errno, Pending.Beside);
         Calls.Close(Pending.Directory);
@@ -331,6 +360,7 @@ std::uint16_t CopyInPlace() {
 std::uint16_t PutInPlace(int handle) {
     Pending.Handle = -1;
     int error = Calls.Sync(handle) == 0 ? 0 : errno;
+    if (error == 0 && Named == 0) error = LinkIn(handle);
     if (Calls.Close(handle) != 0 && error == 0 && errno != EINTR) error = errno;
     if (error == 0 && Calls.Rename(Pending.Beside, Pending.Name) == 0) {
         Calls.Close(Pending.Directory);

@@ -19,6 +19,10 @@ struct SystemCalls {
     // openat and unlinkat, a name in the directory open as directory.
     int (*OpenAt)(int directory, const char* name, int flags, unsigned mode);
     int (*DeleteAt)(int directory, const char* name);
+    // A name in directory given to the open file handle, which had none
+    // (made with O_TMPFILE): linkat through /proc/self/fd, or, without
+    // /proc, through the handle itself.
+    int (*Link)(int handle, int directory, const char* name);
     int (*Rename)(const char* from, const char* to);
     std::time_t (*Time)(std::time_t* into);
     // fstat, and stat or lstat (follow false: a link itself).
