@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -240,10 +242,56 @@ int MakeNamed(const char* own, unsigned mode) {
         if (handle < 0 && errno != EEXIST) break;
     }
     const int created = errno;
+    // Held while the file is written, so that a later run tells it from a
+    // dead run's leftover.
+    if (handle >= 0) Calls.Lock(handle, true);
     Named = handle >= 0 ? 1 : 0;
     Calls.HoldStoppingSignals(false);
     errno = created;
     return handle;
+}
+
+// ---- Dead runs' leftovers ---------------------------------------------------------
+
+// A run killed outright where new files must have names leaves its file
+// beside the report. The next such run removes every one that no run holds
+// locked and that has not changed for a minute (a live run locks its file
+// the moment it makes it); never its own, never a live run's.
+constexpr std::time_t LeftoverAge = 60; // seconds
+unsigned char Entries[4096];
+
+bool IsLeftoverName(const char* entry) {
+    static constexpr char Start[] = ".moxtru-";
+    std::size_t length = 0;
+    while (entry[length] != '\0') ++length;
+    return length == FixedBesideLength && std::strncmp(entry, Start, sizeof Start - 1) == 0 &&
+           std::strcmp(entry + length - 4, ".tmp") == 0 && std::strcmp(entry, OwnName()) != 0;
+}
+
+void RemoveIfDead(const char* entry, std::time_t now) {
+    const int handle =
+        Calls.OpenAt(Pending.Directory, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | CommonFlags, 0);
+    if (handle < 0) return;
+    struct stat status {};
+    if (Calls.Status(handle, &status) == 0 && S_ISREG(status.st_mode) &&
+        now - status.st_mtime >= LeftoverAge && Calls.Lock(handle, false) == 0)
+        Calls.DeleteAt(Pending.Directory, entry);
+    Calls.Close(handle);
+}
+
+void RemoveDeadLeftovers() {
+    const int directory =
+        Calls.OpenAt(Pending.Directory, ".", O_RDONLY | O_DIRECTORY | CommonFlags, 0);
+    if (directory < 0) return;
+    const std::time_t now = Calls.Time(nullptr);
+    for (long got; (got = Calls.DirectoryEntries(directory, Entries, sizeof Entries)) > 0;) {
+        for (long at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(Entries + at);
+            if (IsLeftoverName(entry->d_name)) RemoveIfDead(entry->d_name, now);
+            at += entry->d_reclen;
+        }
+    }
+    Calls.Close(directory);
 }
 
 // A name beside given to the finished unnamed file, for the rename:
@@ -292,7 +340,10 @@ Verdict MakeFileBeside(TextFile& file, const char* name, const struct stat* old)
     int handle = Calls.OpenAt(Pending.Directory, ".", O_WRONLY | O_TMPFILE | CommonFlags, mode);
     // Elsewhere (and wherever the unnamed file is refused, which the
     // named one then meets and says why) it is made under a name.
-    if (handle < 0) handle = MakeNamed(own, mode);
+    if (handle < 0) {
+        handle = MakeNamed(own, mode);
+        if (handle >= 0) RemoveDeadLeftovers();
+    }
     if (handle < 0) {
         const Verdict refused = Refusal(errno, Pending.Beside);
         Calls.Close(Pending.Directory);

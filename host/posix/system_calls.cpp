@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -32,6 +34,10 @@ const SystemCalls Real = {
         const int linked = ::linkat(AT_FDCWD, path, directory, name, AT_SYMLINK_FOLLOW);
         if (linked == 0 || errno != ENOENT) return linked;
         return ::linkat(handle, "", directory, name, AT_EMPTY_PATH);
+    },
+    [](int handle, bool wait) { return ::flock(handle, LOCK_EX | (wait ? 0 : LOCK_NB)); },
+    [](int directory, void* into, std::size_t size) -> long {
+        return ::getdents64(directory, into, size);
     },
     [](const char* from, const char* to) { return ::rename(from, to); },
     [](std::time_t* into) { return std::time(into); },

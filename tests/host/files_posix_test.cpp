@@ -11,10 +11,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -459,6 +461,45 @@ TEST(StoppingSignals, RemoveANamedUnfinishedFileAndEndTheProcess) {
         EXPECT_EQ(box.Names(), std::vector<std::string>{"report.txt"}) << signal;
         EXPECT_EQ(box.Read("report.txt"), "old") << signal;
     }
+}
+
+// Where new files must have names, a run killed outright leaves one; the
+// next run removes a dead run's, and never a live run's (locked) nor one
+// just made (which its run is about to lock), nor anything not of its own
+// naming.
+TEST(Leftovers, OfDeadRunsAreRemovedAndNoOtherFile) {
+    const Sandbox box;
+    box.Write("report.txt", "old");
+    const auto old = [&](const std::string& name) {
+        box.Write(name, "left over");
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, box.PathOf(name).c_str(), times, 0), 0);
+    };
+    old(".moxtru-deadrun1.tmp");
+    old(".moxtru-liverun1.tmp");
+    old(".moxtru-short.tmp");
+    old("report.txt.k3v9x0qa.tmp");
+    box.Write(".moxtru-justmade.tmp", "");
+    const int live = ::open(box.PathOf(".moxtru-liverun1.tmp").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    host::SystemCalls named = host::RealSystemCalls();
+    named.OpenAt = NoUnnamedFiles;
+    host::UseSystemCalls(named);
+    host::TextFile file;
+    const std::uint16_t created =
+        host::CreateText(file, box.PathOf("report.txt").c_str(), host::TextFile{});
+    host::WriteText(file, "new");
+    const std::uint16_t ended = host::EndLine(file);
+    const std::uint16_t closed = host::CloseText(file);
+    host::UseSystemCalls(host::RealSystemCalls());
+    ::close(live);
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(box.Read("report.txt"), "new\r\n");
+    EXPECT_EQ(box.Names(), (std::vector<std::string>{".moxtru-justmade.tmp", ".moxtru-liverun1.tmp",
+                                                     ".moxtru-short.tmp", "report.txt",
+                                                     "report.txt.k3v9x0qa.tmp"}));
 }
 
 } // namespace

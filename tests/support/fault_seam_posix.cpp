@@ -118,6 +118,14 @@ int FaultyDelete(const char* name) {
 int FaultyDeleteAt(int directory, const char* name) {
     return Real().DeleteAt(directory, name);
 }
+// Locking the new file and looking for dead runs' leftovers never fail:
+// neither changes what the run writes.
+int FaultyLock(int handle, bool wait) {
+    return Real().Lock(handle, wait);
+}
+long FaultyDirectoryEntries(int directory, void* into, std::size_t size) {
+    return Real().DirectoryEntries(directory, into, size);
+}
 // Naming the finished report beside its name is a step of putting it in place.
 int FaultyLink(int handle, int directory, const char* name) {
     return Failing(Kind::Rename, OnReport[handle]) ? -1 : Real().Link(handle, directory, name);
@@ -196,6 +204,8 @@ const host::SystemCalls Faulty = {FaultyOpen,
                                   FaultyOpenAt,
                                   FaultyDeleteAt,
                                   FaultyLink,
+                                  FaultyLock,
+                                  FaultyDirectoryEntries,
                                   FaultyRename,
                                   FaultyTime,
                                   FaultyStatus,
