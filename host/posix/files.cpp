@@ -126,9 +126,10 @@ bool Listed(const char* names, long length, const char* attribute) {
 
 // Each attribute of the old file that the new one lacks or holds with
 // another value (a label, an access-control list, a user's) is given to
-// it; one the new file got that the old one lacks (a directory's default
-// access-control list) is taken away, so that the new report allows no
-// more than the old one did. False, errno set, when any cannot be.
+// it; an access-control list the new file got that the old one lacks (from
+// the directory's default list) is taken away, so that the new report
+// allows no more than the old one did. What else the system gave the new
+// file (its own label) stays. False, errno set, when any cannot be.
 bool KeepsAttributes(int handle, const char* name) {
     const long old = ListLength(Calls.AttributeList(name, Kept.OldNames, AttributeRoom));
     const long made = ListLength(Calls.HandleAttributeList(handle, Kept.NewNames, AttributeRoom));
@@ -145,11 +146,9 @@ bool KeepsAttributes(int handle, const char* name) {
             0)
             return false;
     }
-    for (long at = 0; at < made; at += static_cast<long>(std::strlen(Kept.NewNames + at)) + 1) {
-        const char* attribute = Kept.NewNames + at;
-        if (!Listed(Kept.OldNames, old, attribute) && Calls.DropAttribute(handle, attribute) != 0)
-            return false;
-    }
+    constexpr const char* AccessList = "system.posix_acl_access";
+    if (Listed(Kept.NewNames, made, AccessList) && !Listed(Kept.OldNames, old, AccessList))
+        return Calls.DropAttribute(handle, AccessList) == 0;
     return true;
 }
 
