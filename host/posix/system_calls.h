@@ -17,6 +17,18 @@ struct SystemCalls {
     int (*Close)(int handle);
     int (*Truncate)(int handle, long length);
     int (*Delete)(const char* name);
+    // openat and unlinkat, a name in the directory open as directory.
+    int (*OpenAt)(int directory, const char* name, int flags, unsigned mode);
+    int (*DeleteAt)(int directory, const char* name);
+    // A name in directory given to the open file handle, which had none
+    // (made with O_TMPFILE): linkat through /proc/self/fd, or, without
+    // /proc, through the handle itself.
+    int (*Link)(int handle, int directory, const char* name);
+    // An exclusive lock on an open file (flock), waited for or not.
+    int (*Lock)(int handle, bool wait);
+    // The next entries of a directory open for reading, as getdents64 gives
+    // them: the bytes given, 0 at the end, or below 0.
+    long (*DirectoryEntries)(int directory, void* into, std::size_t size);
     int (*Rename)(const char* from, const char* to);
     std::time_t (*Time)(std::time_t* into);
     // fstat, and stat or lstat (follow false: a link itself).
@@ -24,13 +36,27 @@ struct SystemCalls {
     int (*NameStatus)(const char* name, struct stat* into, bool follow);
     // Whether the process, by its effective ids, may write the named file.
     int (*MayWrite)(const char* name);
-    // The size of the list of extended attribute names, a link's own.
-    long (*AttributeList)(const char* name);
+    // The list of extended attribute names of a file (a link's own) or of
+    // an open file, into size bytes: its length, or below 0.
+    long (*AttributeList)(const char* name, char* into, std::size_t size);
+    long (*HandleAttributeList)(int handle, char* into, std::size_t size);
+    // The value of one extended attribute, the same ways.
+    long (*AttributeValue)(const char* name, const char* attribute, void* into, std::size_t size);
+    long (*HandleAttributeValue)(int handle, const char* attribute, void* into, std::size_t size);
+    // One extended attribute of an open file given, or taken away.
+    int (*GiveAttribute)(int handle, const char* attribute, const void* value, std::size_t size);
+    int (*DropAttribute)(int handle, const char* attribute);
     int (*Own)(int handle, unsigned owner, unsigned group);
     int (*Permit)(int handle, unsigned mode);
     int (*Sync)(int handle);
     // count random bytes, or below 0.
     long (*Random)(void* into, std::size_t count);
+    // A signal's handler set (nullptr: its default action), and a signal
+    // sent to the process itself.
+    int (*OnSignal)(int signal, void (*handler)(int));
+    int (*Raise)(int signal);
+    // The stopping signals (SIGTERM, SIGINT, SIGHUP) held back, or let through.
+    int (*HoldStoppingSignals)(bool hold);
     // writev: a line of the screen or of an answer, its pieces in one write.
     long (*WriteParts)(int handle, const iovec* parts, int count);
 };

@@ -123,10 +123,9 @@ std::string ErrorLine(std::uint16_t number, std::uint32_t site) {
     return line;
 }
 
-// Where the clean run's report work begins for real: its first write, and,
-// for a report written in place, the open of the report itself (the last
-// of the report's opens before that write). A failure before it only
-// sends the report to be written in place.
+// Where the clean run's report work begins for real: its first write, and
+// the open of the report itself, or of the new file beside it (the last of
+// the report's opens before that write).
 struct Landmarks {
     std::size_t FirstWrite = 0;
     std::size_t InPlaceOpen = 0;
@@ -149,7 +148,12 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
                  std::size_t failing, bool onward, std::uint16_t chosen) {
     const Expected completed{"", report, true};
     const Landmarks marks = Find(clean);
-    const std::size_t settled = layout == Layout::Beside ? marks.FirstWrite : marks.InPlaceOpen;
+    // Beside, the last open before the first write is the new file's: a
+    // failure before it only sends the report to be written in place, and
+    // so does one from it on where the system takes the error for the
+    // name's own refusal of a new file.
+    const bool refusalInPlace =
+        layout == Layout::Beside && testing_support::RefusalWritesInPlace(chosen);
     std::size_t handedOver = 0;
     for (std::size_t i = 0; i < clean.size(); ++i) {
         const Operation& op = clean[i];
@@ -172,7 +176,10 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
             return {ErrorLine(chosen, 0x0001'0030), OldReport, false};
         }
         if (op.OnReport && i < marks.FirstWrite) {
-            if (i < settled && !onward) return completed;
+            const bool triedAgain = layout == Layout::Beside && i == marks.InPlaceOpen &&
+                                    testing_support::NewFileTriedTwice();
+            if ((i < marks.InPlaceOpen || triedAgain || refusalInPlace) && !onward)
+                return completed;
             return {ErrorLine(testing_support::NumberShown(true, chosen), 0x0003'0010), OldReport,
                     true};
         }
@@ -192,6 +199,24 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
     return completed;
 }
 
+// A report put in place by a rename has every byte of it on the disk first:
+// after a power failure the name holds the old report or the new one.
+void ExpectSyncedBeforeTheRename(const std::vector<Operation>& clean) {
+    const auto last = [&](Kind kind) {
+        std::size_t found = clean.size();
+        for (std::size_t i = 0; i < clean.size(); ++i)
+            if (clean[i].OnReport && clean[i].What == kind) found = i;
+        return found;
+    };
+    const std::size_t write = last(Kind::Write);
+    const std::size_t sync = last(Kind::Sync);
+    const std::size_t rename = last(Kind::Rename);
+    ASSERT_LT(rename, clean.size()) << "no rename";
+    ASSERT_LT(sync, clean.size()) << "no sync of the report";
+    EXPECT_LT(write, sync) << "a write after the sync";
+    EXPECT_LT(sync, rename) << "the rename before the sync";
+}
+
 TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
     const Sandbox box;
     box.Write("activity.log", Log());
@@ -203,6 +228,7 @@ TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
         ASSERT_EQ(clean.Status, 0);
         const std::vector<Operation> trace = Faults.Trace;
         ASSERT_GT(trace.size(), 20u);
+        if (layout == Layout::Beside) ExpectSyncedBeforeTheRename(trace);
         const std::vector<std::string> names =
             layout == Layout::Beside
                 ? std::vector<std::string>{"activity.log", "report.txt"}

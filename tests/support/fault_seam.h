@@ -51,6 +51,16 @@ void Release(host::FileHandle handle);
 // another process holds open, and waited for.
 [[nodiscard]] bool WaitedFor(Kind kind, std::uint16_t chosen);
 
+// Whether a new file beside the report refused with the chosen number
+// (at its creation, or while it is given what the old report had) is
+// taken for the name's own refusal, and the report written in place; any
+// other ends the run and leaves the old report whole.
+[[nodiscard]] bool RefusalWritesInPlace(std::uint16_t chosen);
+
+// Whether the new file's first open failing alone is followed by another
+// way of making it (POSIX: a file without a name, then one with a name).
+[[nodiscard]] bool NewFileTriedTwice();
+
 // Each system's part: its host's calls replaced by ones that count and fail
 // as faults says, and the real ones put back.
 void UseFaultyCalls(Injection& faults);

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <map>
+#include <set>
 #include <string_view>
 
 namespace testing_support {
@@ -12,6 +14,9 @@ namespace {
 
 Injection* Faults = nullptr;
 std::map<int, bool> OnReport;
+// Directories held open: letting one go cannot fail in any way that
+// matters, so it is neither counted nor failed.
+std::set<int> Directories;
 
 // The errno that stands for the chosen number.
 int ErrnoFor() {
@@ -29,9 +34,15 @@ const host::SystemCalls& Real() {
     return host::RealSystemCalls();
 }
 
-// The report's own name, or one beside it.
+// The report's own name, one beside it (".moxtru-" in its directory), or
+// that directory itself.
 bool IsReport(const char* name) {
-    return !Faults->ReportName.empty() && std::string_view(name).starts_with(Faults->ReportName);
+    if (Faults->ReportName.empty()) return false;
+    const std::string_view named(name);
+    const std::string_view report(Faults->ReportName);
+    const std::string_view directory = report.substr(0, report.rfind('/') + 1);
+    return named.starts_with(report) || named == directory ||
+           (named.starts_with(directory) && named.substr(directory.size()).starts_with(".moxtru-"));
 }
 
 // One call of kind: traced, and failed with the chosen error when its turn comes.
@@ -50,6 +61,22 @@ int FaultyOpen(const char* name, int flags, unsigned mode) {
         return -1;
     }
     const int handle = Real().Open(name, flags, mode);
+    OnReport[handle] = report;
+    if ((flags & O_DIRECTORY) != 0) Directories.insert(handle);
+    return handle;
+}
+// A name in a directory held open: beside the report, where it is one of
+// its names beside or a new file without a name.
+int FaultyOpenAt(int directory, const char* name, int flags, unsigned mode) {
+    const bool report =
+        !Faults->ReportName.empty() &&
+        (std::string_view(name).starts_with(".moxtru-") || (flags & O_TMPFILE) == O_TMPFILE);
+    Faults->Trace.push_back({Kind::Open, report});
+    if (Faults->Fails(Kind::Open)) {
+        errno = ErrnoFor();
+        return -1;
+    }
+    const int handle = Real().OpenAt(directory, name, flags, mode);
     OnReport[handle] = report;
     return handle;
 }
@@ -72,6 +99,7 @@ long FaultyWrite(int handle, const void* from, std::size_t count) {
     return Real().Write(handle, from, count);
 }
 int FaultyClose(int handle) {
+    if (Directories.erase(handle) != 0) return Real().Close(handle);
     Faults->Trace.push_back({Kind::Close, OnReport[handle]});
     const int result = Real().Close(handle); // the handle is gone either way
     if (Faults->Fails(Kind::Close)) {
@@ -86,6 +114,21 @@ int FaultyTruncate(int handle, long length) {
 // Removing what a failure leaves cannot itself be mended, so it never fails.
 int FaultyDelete(const char* name) {
     return Real().Delete(name);
+}
+int FaultyDeleteAt(int directory, const char* name) {
+    return Real().DeleteAt(directory, name);
+}
+// Locking the new file and looking for dead runs' leftovers never fail:
+// neither changes what the run writes.
+int FaultyLock(int handle, bool wait) {
+    return Real().Lock(handle, wait);
+}
+long FaultyDirectoryEntries(int directory, void* into, std::size_t size) {
+    return Real().DirectoryEntries(directory, into, size);
+}
+// Naming the finished report beside its name is a step of putting it in place.
+int FaultyLink(int handle, int directory, const char* name) {
+    return Failing(Kind::Rename, OnReport[handle]) ? -1 : Real().Link(handle, directory, name);
 }
 int FaultyRename(const char* from, const char* to) {
     return Failing(Kind::Rename, IsReport(to)) ? -1 : Real().Rename(from, to);
@@ -106,8 +149,30 @@ int FaultyNameStatus(const char* name, struct stat* into, bool follow) {
 int FaultyMayWrite(const char* name) {
     return Failing(Kind::Status, IsReport(name)) ? -1 : Real().MayWrite(name);
 }
-long FaultyAttributeList(const char* name) {
-    return Failing(Kind::Status, IsReport(name)) ? -1 : Real().AttributeList(name);
+long FaultyAttributeList(const char* name, char* into, std::size_t size) {
+    return Failing(Kind::Status, IsReport(name)) ? -1 : Real().AttributeList(name, into, size);
+}
+long FaultyHandleAttributeList(int handle, char* into, std::size_t size) {
+    return Failing(Kind::Status, OnReport[handle]) ? -1
+                                                   : Real().HandleAttributeList(handle, into, size);
+}
+long FaultyAttributeValue(const char* name, const char* attribute, void* into, std::size_t size) {
+    return Failing(Kind::Status, IsReport(name))
+               ? -1
+               : Real().AttributeValue(name, attribute, into, size);
+}
+long FaultyHandleAttributeValue(int handle, const char* attribute, void* into, std::size_t size) {
+    return Failing(Kind::Status, OnReport[handle])
+               ? -1
+               : Real().HandleAttributeValue(handle, attribute, into, size);
+}
+int FaultyGiveAttribute(int handle, const char* attribute, const void* value, std::size_t size) {
+    return Failing(Kind::Keep, OnReport[handle])
+               ? -1
+               : Real().GiveAttribute(handle, attribute, value, size);
+}
+int FaultyDropAttribute(int handle, const char* attribute) {
+    return Failing(Kind::Keep, OnReport[handle]) ? -1 : Real().DropAttribute(handle, attribute);
 }
 int FaultyOwn(int handle, unsigned owner, unsigned group) {
     return Failing(Kind::Keep, OnReport[handle]) ? -1 : Real().Own(handle, owner, group);
@@ -124,16 +189,54 @@ long ScreenWrite(int handle, const iovec* parts, int count) {
     return Real().WriteParts(handle, parts, count);
 }
 
-const host::SystemCalls Faulty = {
-    FaultyOpen,   FaultyRead,   FaultyWrite,  FaultyClose,      FaultyTruncate, FaultyDelete,
-    FaultyRename, FaultyTime,   FaultyStatus, FaultyNameStatus, FaultyMayWrite, FaultyAttributeList,
-    FaultyOwn,    FaultyPermit, FaultySync,   FaultyRandom,     ScreenWrite};
+// Nor does a signal's handling, which no failure of a file's reaches.
+int FaultyOnSignal(int signal, void (*handler)(int)) {
+    return Real().OnSignal(signal, handler);
+}
+int FaultyRaise(int signal) {
+    return Real().Raise(signal);
+}
+int FaultyHoldStoppingSignals(bool hold) {
+    return Real().HoldStoppingSignals(hold);
+}
+
+const host::SystemCalls Faulty = {FaultyOpen,
+                                  FaultyRead,
+                                  FaultyWrite,
+                                  FaultyClose,
+                                  FaultyTruncate,
+                                  FaultyDelete,
+                                  FaultyOpenAt,
+                                  FaultyDeleteAt,
+                                  FaultyLink,
+                                  FaultyLock,
+                                  FaultyDirectoryEntries,
+                                  FaultyRename,
+                                  FaultyTime,
+                                  FaultyStatus,
+                                  FaultyNameStatus,
+                                  FaultyMayWrite,
+                                  FaultyAttributeList,
+                                  FaultyHandleAttributeList,
+                                  FaultyAttributeValue,
+                                  FaultyHandleAttributeValue,
+                                  FaultyGiveAttribute,
+                                  FaultyDropAttribute,
+                                  FaultyOwn,
+                                  FaultyPermit,
+                                  FaultySync,
+                                  FaultyRandom,
+                                  FaultyOnSignal,
+                                  FaultyRaise,
+                                  FaultyHoldStoppingSignals,
+                                  ScreenWrite};
 
 } // namespace
 
 void UseFaultyCalls(Injection& faults) {
     Faults = &faults;
     OnReport.clear();
+    Directories.clear();
     host::UseSystemCalls(Faulty);
 }
 
@@ -152,6 +255,14 @@ bool WaitedFor(Kind, std::uint16_t) {
 
 const char* NullDevice() {
     return "/dev/null";
+}
+
+bool RefusalWritesInPlace(std::uint16_t chosen) {
+    return chosen == 5; // a directory that takes no new name, an owner not to be given
+}
+
+bool NewFileTriedTwice() {
+    return true; // a file without a name, then one with a name
 }
 
 } // namespace testing_support

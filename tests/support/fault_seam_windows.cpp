@@ -155,4 +155,12 @@ const char* NullDevice() {
     return "NUL";
 }
 
+bool RefusalWritesInPlace(std::uint16_t) {
+    return true; // whatever refuses the new file sends the report to be written in place
+}
+
+bool NewFileTriedTwice() {
+    return false;
+}
+
 } // namespace testing_support
