@@ -48,8 +48,7 @@ template <typename V> struct ByCompares {
     // block of at least Width bytes.
     Marks At(const std::uint8_t* at) const {
         const typename V::Bytes before = V::LoadAligned(at - 1);
-        const Marks digits =
-            V::And(V::Same(V::Load(at + 3), Month), V::Same(V::Load(at + 5), Day));
+        const Marks digits = V::And(V::Same(V::Load(at + 3), Month), V::Same(V::Load(at + 5), Day));
         return V::Or(V::AndNot(V::SurelyAbove(before, Highest), digits), V::Same(before, End));
     }
     static Marks Join(Marks a, Marks b) { return V::Or(a, b); }
