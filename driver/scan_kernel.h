@@ -57,25 +57,23 @@ template <typename V> struct ByCompares {
 };
 
 // The search goes 128 positions a step, and tests each step as a whole, as
-// candidates are rare; their bits are gathered only when there are some.
+// candidates are rare; only a step that has some makes its candidates
+// again, as bits, which keeps the common step's marks in registers.
 inline constexpr std::size_t KeyStep = 128;
 static_assert(KeyStep % 64 == 0 && 64 % Vector::Width == 0);
 
 template <typename Filter>
 const std::uint8_t* FirstHitInStep(const std::uint8_t* at, const Filter& filter,
                                    const std::uint8_t* key) {
-    constexpr std::size_t Count = KeyStep / Vector::Width;
-    constexpr std::size_t PerWord = 64 / Vector::Width;
-    typename Filter::Marks found[Count];
-    for (std::size_t i = 0; i < Count; ++i) found[i] = filter.At(at + i * Vector::Width);
-    typename Filter::Marks any = found[0];
-    for (std::size_t i = 1; i < Count; ++i) any = Filter::Join(any, found[i]);
+    typename Filter::Marks any = filter.At(at);
+    for (std::size_t i = Vector::Width; i < KeyStep; i += Vector::Width)
+        any = Filter::Join(any, filter.At(at + i));
     if (!Filter::Any(any)) return nullptr;
-    for (std::size_t word = 0; word < Count / PerWord; ++word) {
+    for (std::size_t word = 0; word < KeyStep; word += 64) {
         std::uint64_t candidates = 0;
-        for (std::size_t i = 0; i < PerWord; ++i)
-            candidates |= Filter::Bits(found[word * PerWord + i]) << i * Vector::Width;
-        if (const std::uint8_t* hit = FirstHit(at + 64 * word, candidates, key)) return hit;
+        for (std::size_t i = 0; i < 64; i += Vector::Width)
+            candidates |= Filter::Bits(filter.At(at + word + i)) << i;
+        if (const std::uint8_t* hit = FirstHit(at + word, candidates, key)) return hit;
     }
     return nullptr;
 }
