@@ -3,10 +3,11 @@
 // each instruction set, inside that set's namespace, after its Vector, and
 // where the set is not the machine's baseline inside its target region, so
 // that what each set instantiates uses that set's instructions alone. The
-// line-stop scans are plain functions every set runs; the search is one
-// loop over a filter, the hook where the sets differ, and both are
-// templates, so that a set instantiates the one filter it runs and no
-// other. Hence no include guard, and nothing here but what uses Vector.
+// line-stop scans are plain functions every set runs. The search is one
+// loop over a filter, the hook where the sets differ; the loop and the
+// filter of compares here are templates, so that a set instantiates the
+// one filter it runs and no other. Hence no include guard, and nothing
+// here but what uses Vector.
 
 // The line stops among the Width bytes from at.
 inline Vector::Lanes StopsAt(const std::uint8_t* at) {
