@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -102,9 +103,9 @@ template <bool (*Search)(RunState&)> void Find(benchmark::State& state) {
 BENCHMARK(Find<FindStartLine>)->Name("FindStartLine/scanning");
 BENCHMARK(Find<testing_support::FindStartLineByLines>)->Name("FindStartLine/by-lines");
 
-// The scan alone, in cache: 1 MiB of the log, where the key never stands,
-// with the widest step held at each kind in turn.
-void Scan(benchmark::State& state) {
+// The scans alone, in cache: 1 MiB of the log, with the widest step held
+// at each kind in turn.
+const std::vector<std::uint8_t>& InCache() {
     static const std::vector<std::uint8_t> bytes = [] {
         std::vector<std::uint8_t> log(1u << 20);
         std::size_t ignored = 0;
@@ -114,20 +115,96 @@ void Scan(benchmark::State& state) {
         ::close(handle);
         return log;
     }();
-    const auto step = static_cast<ScanStep>(state.range(0));
-    if (UseWidestStepUpTo(step) != step) state.SkipWithError("this processor lacks the step");
+    return bytes;
+}
+
+// Holds the scans at the benchmark's step for as long as it runs.
+struct HeldStep {
+    explicit HeldStep(benchmark::State& state) {
+        const auto step = static_cast<ScanStep>(state.range(0));
+        if (UseWidestStepUpTo(step) != step) state.SkipWithError("this processor lacks the step");
+    }
+    ~HeldStep() { UseWidestStepUpTo(ScanStep::Avx512Bw); }
+    HeldStep(const HeldStep&) = delete;
+    HeldStep& operator=(const HeldStep&) = delete;
+};
+
+void EveryStep(benchmark::internal::Benchmark* benchmark) {
+    for (const ScanStep step :
+         {ScanStep::Bytes, ScanStep::Sse2OrNeon, ScanStep::Avx2, ScanStep::Avx512Bw})
+        benchmark->Arg(static_cast<int>(step));
+}
+
+// The search where the key never stands: the whole megabyte in one call.
+void Scan(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = InCache();
+    const HeldStep held(state);
     const std::uint8_t key[] = {'9', '9', '1', '2', '3', '1'};
     for (auto _ : state)
         benchmark::DoNotOptimize(FindKeyOrEnd(bytes.data() + 1, bytes.data() + bytes.size(), key));
-    UseWidestStepUpTo(ScanStep::Avx512Bw);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
-BENCHMARK(Scan)
-    ->Arg(static_cast<int>(ScanStep::Bytes))
-    ->Arg(static_cast<int>(ScanStep::Sse2OrNeon))
-    ->Arg(static_cast<int>(ScanStep::Avx2))
-    ->Arg(static_cast<int>(ScanStep::Avx512Bw))
-    ->Name("FindKeyOrEnd/in-cache/step");
+BENCHMARK(Scan)->Apply(EveryStep)->Name("FindKeyOrEnd/in-cache/step");
+
+// The reader's marks, a window of 1 KiB at a time.
+void Marks(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = InCache();
+    const HeldStep held(state);
+    constexpr std::size_t Words = 16;
+    std::uint64_t marks[Words];
+    for (auto _ : state)
+        for (std::size_t at = 0; at + 64 * Words <= bytes.size(); at += 64 * Words) {
+            MarkLineStops(bytes.data() + at, marks, Words);
+            benchmark::DoNotOptimize(marks);
+        }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(Marks)->Apply(EveryStep)->Name("MarkLineStops/in-cache/step");
+
+// The reader's way through lines it cannot take in place: one call a line.
+void Stops(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = InCache();
+    const HeldStep held(state);
+    const std::uint8_t* const end = bytes.data() + bytes.size();
+    for (auto _ : state)
+        for (const std::uint8_t* at = bytes.data(); at != end; ++at) {
+            at = FindLineStop(at, end);
+            benchmark::DoNotOptimize(at);
+            if (at == end) break;
+        }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(Stops)->Apply(EveryStep)->Name("FindLineStop/by-lines/step");
+
+// Out of cache, beside the machine's memory speed: 256 MiB of the log,
+// searched with the widest step, and the same bytes read by the C
+// library's memchr for a byte that is never there.
+const std::vector<std::uint8_t>& OutOfCache() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        const std::vector<std::uint8_t>& block = InCache();
+        std::vector<std::uint8_t> log;
+        log.reserve(256u << 20);
+        while (log.size() < log.capacity()) log.insert(log.end(), block.begin(), block.end());
+        return log;
+    }();
+    return bytes;
+}
+
+void ScanOutOfCache(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = OutOfCache();
+    const std::uint8_t key[] = {'9', '9', '1', '2', '3', '1'};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindKeyOrEnd(bytes.data() + 1, bytes.data() + bytes.size(), key));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(ScanOutOfCache)->Name("FindKeyOrEnd/out-of-cache/widest");
+
+void MemoryRead(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = OutOfCache();
+    for (auto _ : state) benchmark::DoNotOptimize(std::memchr(bytes.data(), 0xFF, bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(MemoryRead)->Name("memchr/out-of-cache");
 
 void Render(benchmark::State& state) {
     StartCaseFolding(nullptr);

@@ -2,11 +2,12 @@
 // table of the three scans; the widest the processor has is chosen once, at
 // start-up, and every call goes through it. The vector kinds (SSE2 on
 // x86-64, NEON on 64-bit ARM, AVX2, AVX-512BW) are one set of functions,
-// driver/scan_kernel.h, over each instruction set's small wrapper (the
-// AVX-512BW search alone is its own, with a filter that suits it); each
-// goes on a byte at a time where fewer bytes are left than its step takes,
-// and the byte kind is the whole of the scans on other machines. The results
-// are the same either way.
+// driver/scan_kernel.h, over each instruction set's small wrapper; the
+// search's loop there calls a filter, made of compares for every set but
+// AVX-512BW, whose own filter, below, suits it better. Each kind goes on a
+// byte at a time where fewer bytes are left than its step takes, and the
+// byte kind is the whole of the scans on other machines. The results are
+// the same either way.
 //
 // The search's vector filter: a position is a candidate when the byte
 // before it is at most 13 (every line break is; where the compare is signed,
@@ -142,7 +143,8 @@ struct Vector {
 };
 #include "driver/scan_kernel.h"
 } // namespace sse2
-constexpr Scans Sse2OrNeon = {sse2::FindLineStop, sse2::MarkLineStops, sse2::FindKeyOrEnd};
+constexpr Scans Sse2OrNeon = {sse2::FindLineStop, sse2::MarkLineStops,
+                              sse2::FindKeyOrEnd<sse2::ByCompares<sse2::Vector>>};
 #endif
 
 // ---- NEON, 16 bytes an operation ----
@@ -171,7 +173,8 @@ struct Vector {
 };
 #include "driver/scan_kernel.h"
 } // namespace neon
-constexpr Scans Sse2OrNeon = {neon::FindLineStop, neon::MarkLineStops, neon::FindKeyOrEnd};
+constexpr Scans Sse2OrNeon = {neon::FindLineStop, neon::MarkLineStops,
+                              neon::FindKeyOrEnd<neon::ByCompares<neon::Vector>>};
 #endif
 
 // ---- AVX2, 32 bytes an operation ----
@@ -186,8 +189,12 @@ struct Vector {
     static Bytes Load(const std::uint8_t* at) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     }
+    // Kept in a register: left to itself the compiler loads the same bytes
+    // again for their second compare, and loads are what this step waits on.
     static Bytes LoadAligned(const std::uint8_t* at) {
-        return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+        Bytes bytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+        asm("" : "+x"(bytes));
+        return bytes;
     }
     static Bytes Splat(std::uint8_t byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
     static Lanes Same(Bytes a, Bytes b) { return _mm256_cmpeq_epi8(a, b); }
@@ -214,56 +221,42 @@ struct Vector {
     using Lanes = __mmask64; // a bit to a lane
     static constexpr std::size_t Width = 64;
     static Bytes Load(const std::uint8_t* at) { return _mm512_loadu_si512(at); }
-    static Bytes LoadAligned(const std::uint8_t* at) { return _mm512_load_si512(at); }
     static Bytes Splat(std::uint8_t byte) { return _mm512_set1_epi8(static_cast<char>(byte)); }
     static Lanes Same(Bytes a, Bytes b) { return _mm512_cmpeq_epi8_mask(a, b); }
-    static Lanes SurelyAbove(Bytes a, Bytes b) { return _mm512_cmpgt_epu8_mask(a, b); }
-    static Lanes And(Lanes a, Lanes b) { return a & b; }
-    static Lanes AndNot(Lanes no, Lanes yes) { return ~no & yes; }
     static Lanes Or(Lanes a, Lanes b) { return a | b; }
-    static bool Any(Lanes lanes) { return lanes != 0; }
     static std::uint64_t Bits(Lanes lanes) { return lanes; }
 };
 #include "driver/scan_kernel.h"
 
-// The search is the kernel's loop again, with a filter of its own: a byte
-// for each of 64 positions, 0 where the position is a candidate; at - 1
-// starts a block of 64. Each test gives 0 where it holds (the difference from the
-// highest line break, saturated, or the bits that differ from a digit), so
-// that three operations make the filter, and a byte 26 before a position
-// zeroes its byte through a mask; one minimum and one test then serve a
-// whole step. Fewer operations than compares into masks would take.
-struct KeyMisses {
+// The search's filter here: a byte for each of 64 positions, 0 where the
+// position is a candidate. Each test gives 0 where it holds (the difference
+// from the highest line break, saturated, or the bits that differ from a
+// digit), so that three operations make the filter, and a byte 26 before a
+// position zeroes its byte through a mask; one minimum and one test then
+// serve a whole step. Fewer operations than compares into masks would take,
+// and faster in cache.
+struct ByMisses {
+    using Marks = __m512i;
     __m512i Highest, End, Month, Day;
-};
-inline __m512i MissesAt(const std::uint8_t* at, const KeyMisses& key) {
-    constexpr int OrDiffers = 0xF6; // a | (b ^ c): a test so far, or a digit that differs
-    const __m512i before = _mm512_load_si512(at - 1);
-    const __m512i notBreak = _mm512_subs_epu8(before, key.Highest);
-    const __m512i month =
-        _mm512_ternarylogic_epi32(notBreak, key.Month, _mm512_loadu_si512(at + 3), OrDiffers);
-    const __m512i digits =
-        _mm512_ternarylogic_epi32(month, key.Day, _mm512_loadu_si512(at + 5), OrDiffers);
-    return _mm512_maskz_mov_epi8(~_mm512_cmpeq_epi8_mask(before, key.End), digits);
-}
-inline std::uint64_t Zeros(__m512i bytes) {
-    return _mm512_testn_epi8_mask(bytes, bytes);
-}
 
-inline const std::uint8_t* FindKeyOrEndByMisses(const std::uint8_t* at, const std::uint8_t* to,
-                                                const std::uint8_t* key) {
-    if (const std::uint8_t* hit = StepToBlock(at, to, key, Vector::Width)) return hit;
-    const KeyMisses misses = {Vector::Splat(HighestBreak), Vector::Splat(EndOfData),
-                              Vector::Splat(key[3]), Vector::Splat(key[5])};
-    static_assert(KeyStep == 2 * Vector::Width);
-    for (; to - at >= static_cast<std::ptrdiff_t>(KeyStep + 5); at += KeyStep) {
-        const __m512i first = MissesAt(at, misses), second = MissesAt(at + 64, misses);
-        if (Zeros(_mm512_min_epu8(first, second)) == 0) continue;
-        if (const std::uint8_t* hit = FirstHit(at, Zeros(first), key)) return hit;
-        if (const std::uint8_t* hit = FirstHit(at + 64, Zeros(second), key)) return hit;
+    explicit ByMisses(const std::uint8_t* key)
+        : Highest(Vector::Splat(HighestBreak)), End(Vector::Splat(EndOfData)),
+          Month(Vector::Splat(key[3])), Day(Vector::Splat(key[5])) {}
+    // at - 1 starts a block of 64.
+    Marks At(const std::uint8_t* at) const {
+        constexpr int OrDiffers = 0xF6; // a | (b ^ c): a test so far, or a digit that differs
+        const __m512i before = _mm512_load_si512(at - 1);
+        const __m512i notBreak = _mm512_subs_epu8(before, Highest);
+        const __m512i month =
+            _mm512_ternarylogic_epi32(notBreak, Month, _mm512_loadu_si512(at + 3), OrDiffers);
+        const __m512i digits =
+            _mm512_ternarylogic_epi32(month, Day, _mm512_loadu_si512(at + 5), OrDiffers);
+        return _mm512_maskz_mov_epi8(~_mm512_cmpeq_epi8_mask(before, End), digits);
     }
-    return FindKeyOrEndBytes(at, to, key);
-}
+    static Marks Join(Marks a, Marks b) { return _mm512_min_epu8(a, b); }
+    static bool Any(Marks marks) { return Bits(marks) != 0; }
+    static std::uint64_t Bits(Marks marks) { return _mm512_testn_epi8_mask(marks, marks); }
+};
 } // namespace avx512bw
 MOXTRU_TARGET_END
 
@@ -298,8 +291,8 @@ constexpr Scans Built[] = {
     Sse2OrNeon,
 #endif
 #if MOXTRU_AVX
-    {avx2::FindLineStop, avx2::MarkLineStops, avx2::FindKeyOrEnd},
-    {avx512bw::FindLineStop, avx512bw::MarkLineStops, avx512bw::FindKeyOrEndByMisses},
+    {avx2::FindLineStop, avx2::MarkLineStops, avx2::FindKeyOrEnd<avx2::ByCompares<avx2::Vector>>},
+    {avx512bw::FindLineStop, avx512bw::MarkLineStops, avx512bw::FindKeyOrEnd<avx512bw::ByMisses>},
 #endif
 };
 

@@ -40,7 +40,7 @@ enum class ScanStep : std::uint8_t {
     Avx2,       // 32 bytes an operation
     Avx512Bw,   // 64 bytes an operation
 };
-// For the tests and the bench: holds the scans to steps no wider than
+// For the tests and the benchmarks: holds the scans to steps no wider than
 // widest, so that every kind the machine has can be checked and timed; the
-// program never calls it. Gives the widest kind the scans now use.
+// program itself never calls it. Gives the widest kind the scans now use.
 ScanStep UseWidestStepUpTo(ScanStep widest);
