@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -139,6 +140,17 @@ void Limit(int resource, long value) {
     if (::setrlimit(resource, &limit) != 0) ::_exit(126);
 }
 
+// A start that failed says why on the run's standard error, which the test
+// shows with its failure: a program that never started is then told apart
+// from one that ended 127. Only async-signal-safe calls, as after a fork.
+void NoteStartFailure(int error) {
+    char line[] = "launch: execve failed, errno 000\n";
+    const std::size_t digits = sizeof line - 3; // the last of the three digits
+    for (std::size_t i = 0; i < 3; ++i, error /= 10)
+        line[digits - i] = static_cast<char>('0' + error % 10);
+    [[maybe_unused]] const auto written = ::write(2, line, sizeof line - 1);
+}
+
 // In the child. Standard streams are moved into place unless they are
 // already (a terminal); then the limits, the user and the directory.
 [[noreturn]] void BecomeProgram(const Launch& launch, const int* streams) {
@@ -163,6 +175,7 @@ void Limit(int resource, long value) {
     if (::chdir(launch.WorkDir.c_str()) != 0) ::_exit(126);
     if (options.WorkDirGone && ::rmdir(launch.WorkDir.c_str()) != 0) ::_exit(126);
     ::execve(launch.Program.c_str(), launch.Argv.data(), launch.Envp.data());
+    NoteStartFailure(errno);
     ::_exit(127);
 }
 
