@@ -150,6 +150,10 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
     const Expected completed{"", report, true};
     const Landmarks marks = Find(clean);
     const std::size_t settled = layout == Layout::Beside ? marks.FirstWrite : marks.InPlaceOpen;
+    const auto renamedBefore = [&](std::size_t at) {
+        return std::any_of(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(at),
+                           [](const Operation& op) { return op.What == Kind::Rename && op.OnReport; });
+    };
     std::size_t handedOver = 0;
     for (std::size_t i = 0; i < clean.size(); ++i) {
         const Operation& op = clean[i];
@@ -172,6 +176,11 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
             return {ErrorLine(chosen, 0x0001'0030), OldReport, false};
         }
         if (op.OnReport && i < marks.FirstWrite) {
+            // No room for the new file beside: the old report is never
+            // emptied for want of it.
+            const bool makingBeside = layout == Layout::Beside && i >= marks.InPlaceOpen;
+            if (makingBeside && chosen == 101 && testing_support::NoRoomEndsTheRun())
+                return {ErrorLine(101, 0x0003'0010), OldReport, true};
             if (i < settled && !onward) return completed;
             return {ErrorLine(testing_support::NumberShown(true, chosen), 0x0003'0010), OldReport,
                     true};
@@ -180,6 +189,9 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
         const std::uint16_t number = testing_support::NumberShown(false, chosen);
         if (op.What == Kind::Read) return {ErrorLine(number, 0x0002'0010), after(handedOver), true};
         if (!op.OnReport) return {ErrorLine(number, 0x0003'0051), report, true}; // the log's close
+        // A handle let go only after its file is in place: the new report stays.
+        if (op.What == Kind::Close && renamedBefore(i))
+            return {ErrorLine(number, 0x0003'0050), report, true};
         if (op.What != Kind::Write)
             return {ErrorLine(number, 0x0003'0050), after(report.size()), true};
         const bool atClose =

@@ -50,6 +50,9 @@ void Release(host::FileHandle handle);
 // Whether one failure of kind with the chosen number is taken for a file
 // another process holds open, and waited for.
 [[nodiscard]] bool WaitedFor(Kind kind, std::uint16_t chosen);
+// Whether no room for the new file beside the report ends the run (the old
+// report left whole), rather than sending the report to be written in place.
+[[nodiscard]] bool NoRoomEndsTheRun();
 
 // Each system's part: its host's calls replaced by ones that count and fail
 // as faults says, and the real ones put back.

@@ -145,4 +145,8 @@ bool WaitedFor(Kind, std::uint16_t) {
     return false; // a rename is never refused for a file held open
 }
 
+bool NoRoomEndsTheRun() {
+    return false; // the report is then written in place
+}
+
 } // namespace testing_support
