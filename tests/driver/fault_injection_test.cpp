@@ -204,6 +204,26 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
     return completed;
 }
 
+// The new report reaches the disk before it takes the name, so that after
+// a power failure the name holds the old report or the whole new one: its
+// data is synced after its last write and before its rename.
+void ExpectSyncedBeforeRenamed(const std::vector<Operation>& trace) {
+    const auto onReport = [&](Kind kind) {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < trace.size(); ++i)
+            if (trace[i].OnReport && trace[i].What == kind) at.push_back(i);
+        return at;
+    };
+    const std::vector<std::size_t> writes = onReport(Kind::Write);
+    const std::vector<std::size_t> syncs = onReport(Kind::Sync);
+    const std::vector<std::size_t> renames = onReport(Kind::Rename);
+    ASSERT_FALSE(writes.empty());
+    ASSERT_EQ(renames.size(), 1u);
+    EXPECT_TRUE(std::any_of(syncs.begin(), syncs.end(), [&](std::size_t sync) {
+        return sync > writes.back() && sync < renames.front();
+    })) << "no sync between the last write and the rename";
+}
+
 TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
     const Sandbox box;
     box.Write("activity.log", Log());
@@ -215,6 +235,7 @@ TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
         ASSERT_EQ(clean.Status, 0);
         const std::vector<Operation> trace = Faults.Trace;
         ASSERT_GT(trace.size(), 20u);
+        if (layout == Layout::Beside) ExpectSyncedBeforeRenamed(trace);
         const std::vector<std::string> names =
             layout == Layout::Beside
                 ? std::vector<std::string>{"activity.log", "report.txt"}
