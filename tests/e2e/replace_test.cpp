@@ -192,6 +192,28 @@ TEST(Replacing, AFullFileSystemLeavesTheOldReport) {
     EXPECT_EQ(names, 1);
 }
 
+// Files that killed runs left beside the report are removed by the next
+// run; a link of that form is not, and what it points at is untouched.
+TEST(Replacing, KilledRunsLeftoversBesideTheReportAreRemovedButNoLinkIsFollowed) {
+    if (!WindowsProgram) GTEST_SKIP() << "the Windows host's leftovers";
+    const Sandbox box;
+    const std::string log = TodaysLog(30);
+    const std::string report = ReportOf(box, log);
+    box.Write("activity.log", log);
+    box.Write("report.txt", "old");
+    box.Write("report.txt.k3v9x0qa.tmp", std::string(100000, 'x'));
+    box.Write("report.txt.00000000.tmp", "");
+    box.Write("precious", "someone else's file");
+    std::filesystem::create_symlink("precious", box.Dir() / "report.txt.l1nk0000.tmp");
+    const Outcome run = RunMoxtru(box, {"activity.log", "report.txt", "0"}, {.Today = Today});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(box.Read("report.txt"), report);
+    EXPECT_EQ(box.Read("precious"), "someone else's file");
+    EXPECT_TRUE(std::filesystem::is_symlink(box.Dir() / "report.txt.l1nk0000.tmp"));
+    EXPECT_EQ(box.Names(), (std::vector<std::string>{"activity.log", "precious", "report.txt",
+                                                     "report.txt.l1nk0000.tmp"}));
+}
+
 // The note's name beside it is made at random and exclusively: names
 // planted for every process number stop nothing, and a directory that
 // takes no new name gets a note it may write rewritten in place.
