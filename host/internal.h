@@ -78,6 +78,80 @@ inline constexpr std::size_t BesideRandomLength = 8;
 // How often a name beside that is already taken is made again.
 inline constexpr int BesideTries = 100;
 
+// ---- Making the report and the note -----------------------------------------
+
+// What stands under a name a new file is to be written to, and so how it
+// is written.
+enum class Standing : std::uint8_t {
+    Absent,      // nothing: the new file is made beside, then named
+    Replaceable, // a file the new one stands in for, given what the old one has
+    InPlace,     // written where it stands, emptied first
+    Refused,     // not written at all; Number says why
+};
+
+// A look's answer: the standing, and with Refused (or a refusal to make a
+// new file beside) the error number.
+struct Verdict {
+    Standing Is = Standing::Absent;
+    std::uint16_t Number = 0;
+};
+
+// The choice between writing beside and writing in place, the same on every
+// system. Each system's files.cpp makes CreateText and ReplaceText of these
+// over a type of its own (System) whose static functions are its looks and
+// calls, in its own unnamed namespace so that the compiler may fold them in:
+//
+//   Verdict ReportStanding(const char* name, const TextFile& heldOpen)
+//       what stands under a report's name; Refused for the log itself
+//       (heldOpen) and whatever no report may be written to;
+//   Verdict NoteStanding(const char* name)
+//       what stands under a note's name: Refused, InPlace, or Absent (a
+//       note keeps nothing of the old one);
+//   Verdict MakeBeside(TextFile& file, const char* name, Standing standing)
+//       a new file beside name, put in place when its handle is released;
+//       from Replaceable it gets what the old file has. Number 0 when it is
+//       made; otherwise Is says whether the file is then written in place
+//       (InPlace: the name's own state refuses a new file beside it) or the
+//       run ends with Number (Refused: no room, no inode), nothing left
+//       behind either way;
+//   std::uint16_t CreateInPlace(TextFile& file, const char* name, const TextFile& heldOpen)
+//       the report opened where its name stands, then emptied;
+//   std::uint16_t RewriteInPlace(TextFile& file, const char* name, std::uint16_t refusal)
+//       the note rewritten where it stands; refusal is the number of the
+//       refused new file beside it, 0 where none was tried.
+
+// A report is made beside its name wherever what stands there allows, and
+// written in place only where the name itself asks it; any other refusal
+// of the new file ends the run and leaves the old report whole.
+template <typename System>
+[[nodiscard]] std::uint16_t CreateReport(TextFile& file, const char* name,
+                                         const TextFile& heldOpen) {
+    const Verdict standing = System::ReportStanding(name, heldOpen);
+    if (standing.Is == Standing::Refused) return standing.Number;
+    if (standing.Is != Standing::InPlace) {
+        const Verdict made = System::MakeBeside(file, name, standing.Is);
+        if (made.Number == 0) return 0;
+        if (made.Is == Standing::Refused) return made.Number;
+    }
+    return System::CreateInPlace(file, name, heldOpen);
+}
+
+// A note keeps nothing of the one it replaces; where no new file can be
+// made beside it, it is rewritten where it stands.
+template <typename System>
+[[nodiscard]] std::uint16_t ReplaceNote(TextFile& file, const char* name) {
+    const Verdict standing = System::NoteStanding(name);
+    if (standing.Is == Standing::Refused) return standing.Number;
+    std::uint16_t refusal = 0;
+    if (standing.Is != Standing::InPlace) {
+        const Verdict made = System::MakeBeside(file, name, Standing::Absent);
+        if (made.Number == 0) return 0;
+        if (made.Is == Standing::Refused) return made.Number;
+        refusal = made.Number;
+    }
+    return System::RewriteInPlace(file, name, refusal);
+}
+
 // ---- Shared pieces -----------------------------------------------------------
 
 // The run-time error report's line, with the host's line end; its length.

@@ -180,23 +180,21 @@ bool HoldsTheLog(std::uint16_t handle, const TextFile& log) {
 
 // ---- Written beside, then put in place -----------------------------------------
 
-enum class Standing : std::uint8_t { Absent, PlainFile, InPlace, TheLog };
-
 // What the name holds now, looked at through a handle of its own: a plain
 // file can be replaced; a device, a file DOS keeps apart (read-only, hidden,
 // system) or one that cannot be looked at is written in place, as DOS's
-// create then finds it.
+// create then finds it; the log itself is refused.
 Standing Look(const char* name, const TextFile& log) {
     const dos::Outcome opened = Calls.Open(name, dos::OpenReading);
     if (opened.Error == FileNotFound) return Standing::Absent;
     if (opened.Error != 0) return Standing::InPlace;
-    Standing standing = Standing::PlainFile;
+    Standing standing = Standing::Replaceable;
     const dos::Outcome attributes = Calls.Attributes(name);
     if (IsCharacterDevice(opened.Value) || attributes.Error != 0 ||
         (attributes.Value & dos::KeptAttributes) != 0) {
         standing = Standing::InPlace;
     } else if (HoldsTheLog(opened.Value, log)) {
-        standing = Standing::TheLog;
+        standing = Standing::Refused;
     }
     Calls.Close(opened.Value);
     return standing;
@@ -244,7 +242,7 @@ dos::Outcome MakeUniqueOnDos2(dos::CanonicalName& into) {
 }
 
 // The new file, or false where the directory will not take one.
-bool MakeBeside(TextFile& file, const char* name, bool replacing) {
+bool MakeFileBeside(TextFile& file, const char* name, bool replacing) {
     DirectoryOf(name, Pending.Made);
     const dos::Outcome made =
         BeforeDos3() ? MakeUniqueOnDos2(Pending.Made) : Calls.CreateUnique(Pending.Made);
@@ -336,31 +334,59 @@ std::uint16_t PutInPlace(std::uint16_t closeError) {
 }
 
 // Made anew with 3Ch, which empties whatever file stands under the name.
-std::uint16_t Create(TextFile& file, const char* name, const TextFile& heldOpen, bool beside) {
-    if (HasWildcard(name)) return PathNotFound;
-    // DOS refuses to create over a directory or a read-only file with 5;
-    // some give 2 for the one, and DOSBox empties the other.
-    const dos::Outcome looked = Calls.Attributes(name);
-    if (looked.Error == 0 &&
-        (looked.Value & (dos::DirectoryAttribute | dos::ReadOnlyAttribute)) != 0)
-        return AccessDenied;
-    TextFile made;
-    Identify(made, name);
-    // The very file held open is refused before a byte of it is lost.
-    if (IsOpen(heldOpen) && SameFile(made, heldOpen)) return AccessDenied;
-    // A name DOS cannot make canonical is one its create refuses too, and
-    // says why: it is created in place.
-    if (beside && Identified(made)) {
-        const Standing standing = Look(name, heldOpen);
-        if (standing == Standing::TheLog) return AccessDenied;
-        if (standing != Standing::InPlace &&
-            MakeBeside(file, name, standing == Standing::PlainFile))
-            return 0;
-    }
+std::uint16_t Create(TextFile& file, const char* name) {
     const dos::Outcome created = Calls.Create(name);
     if (created.Error != 0) return ErrorNumberFor(created.Error, FileAction::Create, name);
     return Adopt(file, created.Value, true, name);
 }
+
+// What no file may be written to: a name with a wildcard, a directory and
+// a read-only file, which are looked for first: DOS refuses them with 5,
+// but some give 2 for a directory, and DOSBox empties a read-only file.
+[[gnu::always_inline]] inline Verdict Unwritable(const char* name) {
+    if (HasWildcard(name)) return {Standing::Refused, PathNotFound};
+    const dos::Outcome looked = Calls.Attributes(name);
+    if (looked.Error == 0 &&
+        (looked.Value & (dos::DirectoryAttribute | dos::ReadOnlyAttribute)) != 0)
+        return {Standing::Refused, AccessDenied};
+    return {Standing::InPlace, 0};
+}
+
+// The looks and calls of this system from which CreateReport and
+// ReplaceNote (host/internal.h) make the report and the note.
+struct SystemFiles {
+    static Verdict ReportStanding(const char* name, const TextFile& heldOpen) {
+        name = Cut(name);
+        const Verdict unwritable = Unwritable(name);
+        if (unwritable.Is == Standing::Refused) return unwritable;
+        TextFile made;
+        Identify(made, name);
+        // The very file held open is refused before a byte of it is lost.
+        if (IsOpen(heldOpen) && SameFile(made, heldOpen)) return {Standing::Refused, AccessDenied};
+        // A name DOS cannot make canonical is one its create refuses too, and
+        // says why: it is created in place.
+        if (!Identified(made)) return {Standing::InPlace, 0};
+        const Standing standing = Look(name, heldOpen);
+        return {standing, standing == Standing::Refused ? AccessDenied : std::uint16_t{0}};
+    }
+
+    // A note is always written in place.
+    static Verdict NoteStanding(const char* name) { return Unwritable(Cut(name)); }
+
+    // The looks have left the name as DOS takes it in CutName.
+    static Verdict MakeBeside(TextFile& file, const char*, Standing standing) {
+        if (MakeFileBeside(file, CutName, standing == Standing::Replaceable)) return {};
+        return {Standing::InPlace, AccessDenied};
+    }
+
+    static std::uint16_t CreateInPlace(TextFile& file, const char*, const TextFile&) {
+        return Create(file, CutName);
+    }
+
+    static std::uint16_t RewriteInPlace(TextFile& file, const char*, std::uint16_t) {
+        return Create(file, CutName);
+    }
+};
 
 } // namespace
 
@@ -391,11 +417,11 @@ std::uint16_t OpenForReading(TextFile& file, const char* name) {
 }
 
 std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldOpen) {
-    return Create(file, Cut(name), heldOpen, true);
+    return CreateReport<SystemFiles>(file, name, heldOpen);
 }
 
 std::uint16_t ReplaceText(TextFile& file, const char* name) {
-    return Create(file, Cut(name), TextFile{}, false);
+    return ReplaceNote<SystemFiles>(file, name);
 }
 
 std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,

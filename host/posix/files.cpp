@@ -63,9 +63,6 @@ struct Unfinished {
 };
 Unfinished Pending;
 
-// What stands under a name the report is to be written to.
-enum class Standing : std::uint8_t { Absent, Replaceable, InPlace };
-
 // A regular file with one link that the run may write and that carries no
 // extended attribute (an access-control list is one) can be replaced by a
 // new file, given its owner, group and mode; anything else (a link, which
@@ -108,7 +105,7 @@ bool Keeps(int handle, const struct stat& made, const struct stat& old) {
 // through and no leftover stops the run: a taken name is made again. With
 // old, the new file gets its owner, group and mode. 0 or the error number,
 // with nothing left behind.
-std::uint16_t MakeBeside(TextFile& file, const char* name, const struct stat* old) {
+std::uint16_t MakeFileBeside(TextFile& file, const char* name, const struct stat* old) {
     constexpr int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags;
     // One at a time: a second file while one is unfinished is written in place.
     if (Pending.Handle >= 0) return TooManyOpenFiles;
@@ -147,39 +144,71 @@ std::uint16_t PutInPlace(int handle) {
     return ErrorNumberFor(error, FileAction::Close, "");
 }
 
-// Opened without truncation first, so that a name for a file this process
-// holds open is refused before a byte of it is lost.
-std::uint16_t CreateInPlace(TextFile& file, const char* name, const TextFile& heldOpen) {
-    const int handle = Calls.Open(name, O_WRONLY | O_CREAT | CommonFlags, 0666);
-    if (handle < 0) return ErrorNumberFor(errno, FileAction::Create, name);
-    struct stat status {};
-    if (const std::uint16_t error = StatusOf(handle, status, FileAction::Create, name))
-        return error;
-    if (IsOpen(heldOpen) && status.st_dev == heldOpen.Device && status.st_ino == heldOpen.Inode) {
-        Calls.Close(handle);
-        return AccessDenied;
-    }
-    if (S_ISREG(status.st_mode) && Calls.Truncate(handle, 0) != 0)
-        return Abandon(handle, errno, FileAction::Create, name);
-    return Adopt(file, handle, true, status);
-}
+// The old report's status, from the look at its name to the new file's making.
+struct stat OldStatus {};
 
-// A note whose directory takes no new name is rewritten where it is, if it
-// is a regular file: opened without following a link (nor waiting for a
-// FIFO's reader), then emptied.
-std::uint16_t RewriteInPlace(TextFile& file, const char* name, std::uint16_t refusal) {
-    const int handle = Calls.Open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | CommonFlags, 0);
-    if (handle < 0) return refusal;
-    struct stat status {};
-    if (const std::uint16_t error = StatusOf(handle, status, FileAction::Create, name))
-        return error;
-    if (!S_ISREG(status.st_mode)) {
-        Calls.Close(handle);
-        return refusal;
+// The looks and calls of this system from which CreateReport and
+// ReplaceNote (host/internal.h) make the report and the note.
+struct SystemFiles {
+    static Verdict ReportStanding(const char* name, const TextFile& heldOpen) {
+        const Standing standing = StandingOf(name, OldStatus);
+        if (standing == Standing::Replaceable && IsOpen(heldOpen) &&
+            OldStatus.st_dev == heldOpen.Device && OldStatus.st_ino == heldOpen.Inode)
+            return {Standing::Refused, AccessDenied};
+        return {standing, 0};
     }
-    if (Calls.Truncate(handle, 0) != 0) return Abandon(handle, errno, FileAction::Create, name);
-    return Adopt(file, handle, true, status);
-}
+
+    // The new note replaces whatever stands under its name but a directory: a
+    // link there is never followed, and a second run doing the same at the
+    // same moment replaces this one's note instead of failing over it.
+    static Verdict NoteStanding(const char* name) {
+        struct stat status {};
+        if (Calls.NameStatus(name, &status, false) == 0 && S_ISDIR(status.st_mode))
+            return {Standing::Refused, AccessDenied};
+        return {Standing::Absent, 0};
+    }
+
+    static Verdict MakeBeside(TextFile& file, const char* name, Standing standing) {
+        const std::uint16_t refusal =
+            MakeFileBeside(file, name, standing == Standing::Replaceable ? &OldStatus : nullptr);
+        return {Standing::InPlace, refusal};
+    }
+
+    // Opened without truncation first, so that a name for a file this process
+    // holds open is refused before a byte of it is lost.
+    static std::uint16_t CreateInPlace(TextFile& file, const char* name, const TextFile& heldOpen) {
+        const int handle = Calls.Open(name, O_WRONLY | O_CREAT | CommonFlags, 0666);
+        if (handle < 0) return ErrorNumberFor(errno, FileAction::Create, name);
+        struct stat status {};
+        if (const std::uint16_t error = StatusOf(handle, status, FileAction::Create, name))
+            return error;
+        if (IsOpen(heldOpen) && status.st_dev == heldOpen.Device &&
+            status.st_ino == heldOpen.Inode) {
+            Calls.Close(handle);
+            return AccessDenied;
+        }
+        if (S_ISREG(status.st_mode) && Calls.Truncate(handle, 0) != 0)
+            return Abandon(handle, errno, FileAction::Create, name);
+        return Adopt(file, handle, true, status);
+    }
+
+    // A note whose directory takes no new name is rewritten where it is, if it
+    // is a regular file: opened without following a link (nor waiting for a
+    // FIFO's reader), then emptied.
+    static std::uint16_t RewriteInPlace(TextFile& file, const char* name, std::uint16_t refusal) {
+        const int handle = Calls.Open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | CommonFlags, 0);
+        if (handle < 0) return refusal;
+        struct stat status {};
+        if (const std::uint16_t error = StatusOf(handle, status, FileAction::Create, name))
+            return error;
+        if (!S_ISREG(status.st_mode)) {
+            Calls.Close(handle);
+            return refusal;
+        }
+        if (Calls.Truncate(handle, 0) != 0) return Abandon(handle, errno, FileAction::Create, name);
+        return Adopt(file, handle, true, status);
+    }
+};
 
 } // namespace
 
@@ -249,25 +278,11 @@ std::uint16_t OpenForReading(TextFile& file, const char* name) {
 }
 
 std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldOpen) {
-    struct stat old {};
-    const Standing standing = StandingOf(name, old);
-    if (standing == Standing::Replaceable && IsOpen(heldOpen) && old.st_dev == heldOpen.Device &&
-        old.st_ino == heldOpen.Inode)
-        return AccessDenied;
-    if (standing != Standing::InPlace &&
-        MakeBeside(file, name, standing == Standing::Replaceable ? &old : nullptr) == 0)
-        return 0;
-    return CreateInPlace(file, name, heldOpen);
+    return CreateReport<SystemFiles>(file, name, heldOpen);
 }
 
-// The new note replaces whatever stands under its name but a directory: a
-// link there is never followed, and a second run doing the same at the
-// same moment replaces this one's note instead of failing over it.
 std::uint16_t ReplaceText(TextFile& file, const char* name) {
-    struct stat status {};
-    if (Calls.NameStatus(name, &status, false) == 0 && S_ISDIR(status.st_mode)) return AccessDenied;
-    const std::uint16_t refusal = MakeBeside(file, name, nullptr);
-    return refusal == 0 ? 0 : RewriteInPlace(file, name, refusal);
+    return ReplaceNote<SystemFiles>(file, name);
 }
 
 std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,

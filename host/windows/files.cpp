@@ -231,9 +231,6 @@ Unfinished Pending;
 constexpr DWORD BesideAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
 constexpr DWORD BesideSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-// What stands under a name the report is to be written to.
-enum class Standing : std::uint8_t { Absent, Replaceable, InPlace, HeldOpen };
-
 // The attributes a new file takes over from the one it replaces.
 constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -246,23 +243,24 @@ constexpr DWORD InPlaceAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIR
 // by a new file with its attributes; anything else (a device, CON, a link,
 // which is followed, a file of several names) is written in place, and
 // whatever cannot be looked at is left to the open in place, which meets
-// the same failure and reports it. WideName holds the name.
-Standing StandingOf(const TextFile& heldOpen, DWORD& attributes) {
+// the same failure and reports it; the log itself is refused. WideName
+// holds the name.
+Verdict StandingOf(const TextFile& heldOpen, DWORD& attributes) {
     const HANDLE probe = OpenHandle(WideName, FILE_READ_ATTRIBUTES, ShareAll, OPEN_EXISTING);
     if (probe == nullptr)
-        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? Standing::Absent : Standing::InPlace;
+        return {::GetLastError() == ERROR_FILE_NOT_FOUND ? Standing::Absent : Standing::InPlace, 0};
     DWORD type = 0;
     FileInfo info;
     const bool known = Inspect(probe, type, info);
     Calls.Close(probe);
-    if (!known || type != FILE_TYPE_DISK) return Standing::InPlace;
+    if (!known || type != FILE_TYPE_DISK) return {Standing::InPlace, 0};
     if (IsOpen(heldOpen) && info.Volume == heldOpen.Device && info.Index == heldOpen.Inode)
-        return Standing::HeldOpen;
-    if (info.Links != 1) return Standing::InPlace;
+        return {Standing::Refused, AccessDenied};
+    if (info.Links != 1) return {Standing::InPlace, 0};
     attributes = Calls.Attributes(WideName);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & InPlaceAttributes) != 0)
-        return Standing::InPlace;
-    return Standing::Replaceable;
+        return {Standing::InPlace, 0};
+    return {Standing::Replaceable, 0};
 }
 
 // Random letters for a name beside; the clock and the process where the
@@ -368,7 +366,7 @@ void RemoveLeftovers() {
 // planted there is written through and no leftover stops the run: a taken
 // name is made again. It gets attributes, where there are any to keep. 0
 // or the error number, with nothing left behind.
-std::uint16_t MakeBeside(TextFile& file, const char* name, DWORD attributes, bool overHeld) {
+std::uint16_t MakeFileBeside(TextFile& file, const char* name, DWORD attributes, bool overHeld) {
     // One at a time: a second file while one is unfinished is written in place.
     if (Pending.Handle != nullptr) return TooManyOpenFiles;
     RemoveLeftovers();
@@ -464,43 +462,82 @@ std::uint16_t PutInPlace(HANDLE handle) {
     return error == NO_ERROR ? 0 : ErrorNumberFor(static_cast<int>(error), FileAction::Close, "");
 }
 
-// Opened without truncation first, so that a name for a file this process
-// holds open is refused before a byte of it is lost.
-std::uint16_t CreateInPlace(TextFile& file, const char* name, const TextFile& heldOpen) {
-    TextFile opened;
-    const std::uint16_t error = Open(opened, name, GENERIC_WRITE, OPEN_ALWAYS, FileAction::Create);
-    if (error != 0) return error;
-    const bool identified = opened.Inode != 0 || opened.Device != 0;
-    if (IsOpen(heldOpen) && identified && opened.Device == heldOpen.Device &&
-        opened.Inode == heldOpen.Inode) {
-        Calls.Close(opened.Handle);
-        return AccessDenied;
-    }
-    if (!opened.IsDevice && identified && !Calls.Truncate(opened.Handle))
-        return Abandon(opened.Handle, FileAction::Create);
-    file = opened;
-    return 0;
-}
+// The old report's attributes, from the look at its name to the new file's making.
+DWORD OldAttributes = 0;
+// Whether the file being made is the report, else the note.
+bool MakingReport = false;
 
-// A note whose directory takes no new name is rewritten where it is, if it
-// is a disk file and no link: opened as it stands, then emptied.
-std::uint16_t RewriteInPlace(TextFile& file, std::uint16_t refusal) {
-    const DWORD attributes = Calls.Attributes(WideName);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & InPlaceAttributes) != 0)
-        return refusal;
-    const HANDLE handle = OpenHandle(WideName, GENERIC_WRITE, ShareAll, OPEN_EXISTING);
-    if (handle == nullptr) return refusal;
-    DWORD type = 0;
-    FileInfo info;
-    if (!Inspect(handle, type, info)) return Abandon(handle, FileAction::Create);
-    if (type != FILE_TYPE_DISK) {
-        Calls.Close(handle);
-        return refusal;
+// The looks and calls of this system from which CreateReport and
+// ReplaceNote (host/internal.h) make the report and the note.
+struct SystemFiles {
+    static Verdict ReportStanding(const char* name, const TextFile& heldOpen) {
+        if (!Widen(name)) return {Standing::Refused, PathNotFound};
+        OldAttributes = 0;
+        MakingReport = true;
+        return StandingOf(heldOpen, OldAttributes);
     }
-    if (!Calls.Truncate(handle)) return Abandon(handle, FileAction::Create);
-    Take(file, handle, true, type, info);
-    return 0;
-}
+
+    // The new note replaces whatever stands under its name but a directory: a
+    // link there is never followed, not even by Wine, whose DeleteFileW removes
+    // a symbolic link's target. A note that another run holds open is waited
+    // for (MoveTries).
+    static Verdict NoteStanding(const char* name) {
+        if (!Widen(name)) return {Standing::Refused, PathNotFound};
+        MakingReport = false;
+        if (IsDirectory(WideName)) return {Standing::Refused, AccessDenied};
+        return {Standing::Absent, 0};
+    }
+
+    // A report held open by a reader when it is to be put in place is
+    // written over it in place; a note another run holds is not. No room
+    // for a new report is no reason to empty the old one.
+    static Verdict MakeBeside(TextFile& file, const char* name, Standing standing) {
+        const std::uint16_t refusal = MakeFileBeside(
+            file, name, standing == Standing::Replaceable ? OldAttributes : 0, MakingReport);
+        const bool noRoom = MakingReport && refusal == DiskFull;
+        return {noRoom ? Standing::Refused : Standing::InPlace, refusal};
+    }
+
+    // Opened without truncation first, so that a name for a file this process
+    // holds open is refused before a byte of it is lost.
+    static std::uint16_t CreateInPlace(TextFile& file, const char* name, const TextFile& heldOpen) {
+        TextFile opened;
+        const std::uint16_t error =
+            Open(opened, name, GENERIC_WRITE, OPEN_ALWAYS, FileAction::Create);
+        if (error != 0) return error;
+        const bool identified = opened.Inode != 0 || opened.Device != 0;
+        if (IsOpen(heldOpen) && identified && opened.Device == heldOpen.Device &&
+            opened.Inode == heldOpen.Inode) {
+            Calls.Close(opened.Handle);
+            return AccessDenied;
+        }
+        if (!opened.IsDevice && identified && !Calls.Truncate(opened.Handle))
+            return Abandon(opened.Handle, FileAction::Create);
+        file = opened;
+        return 0;
+    }
+
+    // A note whose directory takes no new name is rewritten where it is, if it
+    // is a disk file and no link: opened as it stands, then emptied. WideName
+    // holds the name.
+    static std::uint16_t RewriteInPlace(TextFile& file, const char*, std::uint16_t refusal) {
+        const DWORD attributes = Calls.Attributes(WideName);
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & InPlaceAttributes) != 0)
+            return refusal;
+        const HANDLE handle = OpenHandle(WideName, GENERIC_WRITE, ShareAll, OPEN_EXISTING);
+        if (handle == nullptr) return refusal;
+        DWORD type = 0;
+        FileInfo info;
+        if (!Inspect(handle, type, info)) return Abandon(handle, FileAction::Create);
+        if (type != FILE_TYPE_DISK) {
+            Calls.Close(handle);
+            return refusal;
+        }
+        if (!Calls.Truncate(handle)) return Abandon(handle, FileAction::Create);
+        Take(file, handle, true, type, info);
+        return 0;
+    }
+};
 
 } // namespace
 
@@ -550,28 +587,11 @@ std::uint16_t OpenForReading(TextFile& file, const char* name) {
 }
 
 std::uint16_t CreateText(TextFile& file, const char* name, const TextFile& heldOpen) {
-    if (!Widen(name)) return PathNotFound;
-    DWORD attributes = 0;
-    const Standing standing = StandingOf(heldOpen, attributes);
-    if (standing == Standing::HeldOpen) return AccessDenied;
-    if (standing != Standing::InPlace) {
-        const std::uint16_t made =
-            MakeBeside(file, name, standing == Standing::Replaceable ? attributes : 0, true);
-        // No room for a new file is no reason to empty the old one.
-        if (made == 0 || made == DiskFull) return made;
-    }
-    return CreateInPlace(file, name, heldOpen);
+    return CreateReport<SystemFiles>(file, name, heldOpen);
 }
 
-// The new note replaces whatever stands under its name but a directory: a
-// link there is never followed, not even by Wine, whose DeleteFileW removes
-// a symbolic link's target. A note that another run holds open is waited
-// for (MoveTries).
 std::uint16_t ReplaceText(TextFile& file, const char* name) {
-    if (!Widen(name)) return PathNotFound;
-    if (IsDirectory(WideName)) return AccessDenied;
-    const std::uint16_t refusal = MakeBeside(file, name, 0, false);
-    return refusal == 0 ? 0 : RewriteInPlace(file, refusal);
+    return ReplaceNote<SystemFiles>(file, name);
 }
 
 std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,
