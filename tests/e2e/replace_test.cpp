@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <string>
@@ -210,8 +211,12 @@ TEST(Replacing, KilledRunsLeftoversBesideTheReportAreRemovedButNoLinkIsFollowed)
     EXPECT_EQ(box.Read("report.txt"), report);
     EXPECT_EQ(box.Read("precious"), "someone else's file");
     EXPECT_TRUE(std::filesystem::is_symlink(box.Dir() / "report.txt.l1nk0000.tmp"));
-    EXPECT_EQ(box.Names(), (std::vector<std::string>{"activity.log", "precious", "report.txt",
-                                                     "report.txt.l1nk0000.tmp"}));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(box.Dir()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"activity.log", "precious", "report.txt",
+                                              "report.txt.l1nk0000.tmp"}));
 }
 
 // The note's name beside it is made at random and exclusively: names
