@@ -37,8 +37,8 @@ int RealTruncate(HANDLE handle) {
 }
 int RealRename(HANDLE handle, const wchar_t* to) {
     // The information's size holds its name; the name needs no terminator.
-    alignas(FILE_RENAME_INFO) static unsigned char room[sizeof(FILE_RENAME_INFO) +
-                                                       WideCapacity * sizeof(wchar_t)];
+    alignas(FILE_RENAME_INFO) static unsigned char
+        room[sizeof(FILE_RENAME_INFO) + WideCapacity * sizeof(wchar_t)];
     std::size_t length = 0;
     while (to[length] != L'\0') ++length;
     if (length >= WideCapacity) {
@@ -116,11 +116,10 @@ int RealRandom(void* into, unsigned long count) {
     return 1;
 }
 
-const SystemCalls Real = {RealOpen,      RealRead,       RealWrite,     RealClose,
-                          RealTruncate,  RealRename,     RealRemove,    RealRewind,
-                          RealClaim,     RealFinalName,  RealFindFirst, RealFindNext,
-                          RealFindEnd,   RealType,       RealInfo,      RealAttributes,
-                          RealSetAttributes, RealSync,   RealRandom};
+const SystemCalls Real = {RealOpen,       RealRead,          RealWrite,   RealClose, RealTruncate,
+                          RealRename,     RealRemove,        RealRewind,  RealClaim, RealFinalName,
+                          RealFindFirst,  RealFindNext,      RealFindEnd, RealType,  RealInfo,
+                          RealAttributes, RealSetAttributes, RealSync,    RealRandom};
 SystemCalls Calls = Real;
 
 HANDLE OpenHandle(const wchar_t* name, DWORD access, DWORD share, DWORD disposition) {

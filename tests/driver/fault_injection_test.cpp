@@ -151,8 +151,9 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
     const Landmarks marks = Find(clean);
     const std::size_t settled = layout == Layout::Beside ? marks.FirstWrite : marks.InPlaceOpen;
     const auto renamedBefore = [&](std::size_t at) {
-        return std::any_of(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(at),
-                           [](const Operation& op) { return op.What == Kind::Rename && op.OnReport; });
+        return std::any_of(
+            clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(at),
+            [](const Operation& op) { return op.What == Kind::Rename && op.OnReport; });
     };
     std::size_t handedOver = 0;
     for (std::size_t i = 0; i < clean.size(); ++i) {

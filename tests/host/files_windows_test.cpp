@@ -156,8 +156,9 @@ TEST(TextFiles, AReportHeldByAReaderIsWrittenOverInPlace) {
         const char* How;
         DWORD Sharing; // 0: the C library's fopen "r"
     };
-    for (const Case c : {Case{"fopen", 0}, Case{"read and write", FILE_SHARE_READ | FILE_SHARE_WRITE},
-                         Case{"everything", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+    for (const Case c :
+         {Case{"fopen", 0}, Case{"read and write", FILE_SHARE_READ | FILE_SHARE_WRITE},
+          Case{"everything", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
         const Sandbox box;
         box.Write("report.txt", "yesterday's much longer report\r\n");
         const std::wstring wide = WideIn(box, "report.txt");
@@ -251,10 +252,9 @@ TEST(TextFiles, DeadRunsLeftoversBesideTheReportAreRemovedAndNothingElse) {
                                            "report.txt.live0000.tmp"};
     for (const std::string& name : dead) box.Write(name, "left by a killed run");
     for (const std::string& name : kept) box.Write(name, "kept");
-    const HANDLE live = ::CreateFileW(WideIn(box, "report.txt.live0000.tmp").c_str(),
-                                      GENERIC_READ | GENERIC_WRITE | DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE live = ::CreateFileW(
+        WideIn(box, "report.txt.live0000.tmp").c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(live, INVALID_HANDLE_VALUE);
     EXPECT_EQ(WriteReport(box.PathOf("report.txt"), "new"), 0);
     ::CloseHandle(live);

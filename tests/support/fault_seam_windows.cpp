@@ -140,10 +140,10 @@ int FaultyRandom(void* into, unsigned long count) {
 }
 
 const host::SystemCalls Faulty = {
-    FaultyOpen,     FaultyRead,    FaultyWrite,     FaultyClose,     FaultyTruncate,
-    FaultyRename,   FaultyRemove,  FaultyRewind,    FaultyClaim,     FaultyFinalName,
-    FaultyFindFirst, FaultyFindNext, FaultyFindEnd, FaultyType,      FaultyInfo,
-    FaultyAttributes, FaultySetAttributes, FaultySync, FaultyRandom};
+    FaultyOpen,       FaultyRead,          FaultyWrite,   FaultyClose, FaultyTruncate,
+    FaultyRename,     FaultyRemove,        FaultyRewind,  FaultyClaim, FaultyFinalName,
+    FaultyFindFirst,  FaultyFindNext,      FaultyFindEnd, FaultyType,  FaultyInfo,
+    FaultyAttributes, FaultySetAttributes, FaultySync,    FaultyRandom};
 
 std::wstring Wide(const std::string& text) {
     std::wstring wide(text.size() + 1, L'\0');

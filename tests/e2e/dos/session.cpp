@@ -148,16 +148,15 @@ std::vector<DosOutcome> DosSession::RunAll() {
     batch += "exit\r\n";
     WriteFile(Root / "CASES.BAT", batch);
 
-    WriteFile(Setup / "dosbox.conf", "[sdl]\noutput=surface\n"
-                                     "[mixer]\nnosound=true\n"
-                                     "[cpu]\ncycles=max\n"
-                                     "[autoexec]\nmount c \"" +
-                                         Root.string() + "\"\nmount e \"" + Root.string() +
-                                         "\"\n" +
-                                         (Floppy.empty() ? std::string()
-                                                         : "imgmount a \"" + Floppy.string() +
-                                                               "\" -t floppy\n") +
-                                         "c:\nCASES.BAT\nexit\n");
+    WriteFile(Setup / "dosbox.conf",
+              "[sdl]\noutput=surface\n"
+              "[mixer]\nnosound=true\n"
+              "[cpu]\ncycles=max\n"
+              "[autoexec]\nmount c \"" +
+                  Root.string() + "\"\nmount e \"" + Root.string() + "\"\n" +
+                  (Floppy.empty() ? std::string()
+                                  : "imgmount a \"" + Floppy.string() + "\" -t floppy\n") +
+                  "c:\nCASES.BAT\nexit\n");
     // Every successful run holds its banner for a second; the rest takes
     // well under one. Anything waiting for a key is stopped by the timeout.
     const std::size_t seconds = 30 + 3 * Cases.size();
