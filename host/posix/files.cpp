@@ -4,6 +4,7 @@
 #include "host/posix/system_calls.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,81 +56,215 @@ std::uint16_t StatusOf(int handle, struct stat& status, FileAction action, const
 // ---- Writing beside, then renaming over ------------------------------------
 
 // The one file being written beside the name it is to replace; a run
-// writes one file at a time.
+// writes one file at a time. Named is set once the file exists under the
+// name beside, and read by the signal handler that removes it.
 struct Unfinished {
     int Handle = -1;
     char Beside[4096 + 24] = {};
     char Name[4096] = {};
 };
 Unfinished Pending;
+volatile std::sig_atomic_t Named = 0;
 
-// A regular file with one link that the run may write and that carries no
-// extended attribute (an access-control list is one) can be replaced by a
-// new file, given its owner, group and mode; anything else (a link, which
-// is followed, a device, a FIFO, a file of several names) is written in
-// place. Whatever cannot be looked at is left to the open in place too,
-// which meets the same failure and reports it.
+// A regular file with one link that the run may write can be replaced by
+// a new file, given its owner, group, mode and extended attributes;
+// anything else (a link, which is followed, a device, a FIFO, a file of
+// several names) is written in place. Whatever cannot be looked at is left
+// to the open in place too, which meets the same failure and reports it.
 Standing StandingOf(const char* name, struct stat& old) {
     if (Calls.NameStatus(name, &old, false) != 0)
         return errno == ENOENT ? Standing::Absent : Standing::InPlace;
     if (!S_ISREG(old.st_mode) || old.st_nlink != 1) return Standing::InPlace;
     if (Calls.MayWrite(name) != 0) return Standing::InPlace;
-    const long attributes = Calls.AttributeList(name);
-    if (attributes > 0 || (attributes < 0 && errno != ENOTSUP)) return Standing::InPlace;
     return Standing::Replaceable;
 }
 
-std::uint64_t RandomNumber() {
+// Random letters for a name beside; without random bytes the clock, the
+// process and the try make one, which the exclusive creation checks.
+std::uint64_t RandomNumber(int tries) {
     std::uint64_t random = 0;
     if (Calls.Random(&random, sizeof random) != static_cast<long>(sizeof random)) {
-        // No random bytes: the clock and the process still make a name
-        // that the exclusive creation checks.
-        random = static_cast<std::uint64_t>(Calls.Time(nullptr)) * 2654435761u ^
-                 static_cast<std::uint64_t>(::getpid());
+        random = (static_cast<std::uint64_t>(Calls.Time(nullptr)) * 2654435761u ^
+                  static_cast<std::uint64_t>(::getpid())) +
+                 static_cast<std::uint64_t>(tries) * 0x9E3779B97F4A7C15u;
     }
     return random;
 }
 
-// The old file's owner, group and mode given to the new one, each call made
-// only where the new file differs; the mode after the owner, whose change
-// may take the set-id bits away.
-bool Keeps(int handle, const struct stat& made, const struct stat& old) {
+// ---- What the old file had, given to the new one -------------------------------
+
+// The names of the old file's and the new one's extended attributes, and
+// one value of each at a time: a list or value longer than this cannot be
+// compared, and the report is then written in place.
+constexpr std::size_t AttributeRoom = 4096;
+struct Attributes {
+    char OldNames[AttributeRoom];
+    char NewNames[AttributeRoom];
+    unsigned char OldValue[AttributeRoom];
+    unsigned char NewValue[AttributeRoom];
+};
+Attributes Kept;
+
+// A list's length, an empty one where the file system has no attributes.
+long ListLength(long length) {
+    return length < 0 && errno == ENOTSUP ? 0 : length;
+}
+
+bool Listed(const char* names, long length, const char* attribute) {
+    for (long at = 0; at < length; at += static_cast<long>(std::strlen(names + at)) + 1)
+        if (std::strcmp(names + at, attribute) == 0) return true;
+    return false;
+}
+
+// Each attribute of the old file that the new one lacks or holds with
+// another value (a label, an access-control list, a user's) is given to
+// it; one the new file got that the old one lacks (a directory's default
+// access-control list) is taken away, so that the new report allows no
+// more than the old one did. False, errno set, when any cannot be.
+bool KeepsAttributes(int handle, const char* name) {
+    const long old = ListLength(Calls.AttributeList(name, Kept.OldNames, AttributeRoom));
+    const long made = ListLength(Calls.HandleAttributeList(handle, Kept.NewNames, AttributeRoom));
+    if (old < 0 || made < 0) return false;
+    for (long at = 0; at < old; at += static_cast<long>(std::strlen(Kept.OldNames + at)) + 1) {
+        const char* attribute = Kept.OldNames + at;
+        const long size = Calls.AttributeValue(name, attribute, Kept.OldValue, AttributeRoom);
+        if (size < 0) return false;
+        if (Listed(Kept.NewNames, made, attribute) &&
+            Calls.HandleAttributeValue(handle, attribute, Kept.NewValue, AttributeRoom) == size &&
+            std::memcmp(Kept.OldValue, Kept.NewValue, static_cast<std::size_t>(size)) == 0)
+            continue;
+        if (Calls.GiveAttribute(handle, attribute, Kept.OldValue, static_cast<std::size_t>(size)) !=
+            0)
+            return false;
+    }
+    for (long at = 0; at < made; at += static_cast<long>(std::strlen(Kept.NewNames + at)) + 1) {
+        const char* attribute = Kept.NewNames + at;
+        if (!Listed(Kept.OldNames, old, attribute) && Calls.DropAttribute(handle, attribute) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The old file's owner, group, attributes and mode given to the new one,
+// each call made only where the new file differs; the mode last, after
+// the owner, whose change may take the set-id bits away, and after the
+// attributes, whose access-control list sets the mode bits too.
+bool Keeps(int handle, const struct stat& made, const struct stat& old, const char* name) {
     const bool owned = made.st_uid == old.st_uid && made.st_gid == old.st_gid;
     if (!owned && Calls.Own(handle, old.st_uid, old.st_gid) != 0) return false;
+    if (!KeepsAttributes(handle, name)) return false;
     const auto mode = static_cast<mode_t>(old.st_mode & 07777);
     return (owned && (made.st_mode & 07777) == mode) || Calls.Permit(handle, mode) == 0;
 }
 
+// ---- Signals -------------------------------------------------------------------
+
+// A run stopped by one of these removes its unfinished file, then dies by
+// the same signal, so that whoever started it sees the signal.
+constexpr int StoppingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void RemoveUnfinishedAndStop(int signal) {
+    if (Named != 0) Calls.Delete(Pending.Beside);
+    Calls.OnSignal(signal, nullptr);
+    Calls.Raise(signal); // delivered as the handler returns
+}
+
+// Once, before the first file beside is made.
+void CatchStoppingSignals() {
+    static bool caught = false;
+    if (caught) return;
+    caught = true;
+    for (const int signal : StoppingSignals) Calls.OnSignal(signal, RemoveUnfinishedAndStop);
+}
+
+// ---- Making the new file ---------------------------------------------------------
+
+// Whether a new file beside the name is refused by the name's own state,
+// and the report is then written in place: a directory that takes no new
+// name for its permissions or is read-only, an owner, label or attribute
+// the run cannot give. Anything else (no room, no inode, no quota, a failing
+// disk) ends the run, the old report whole.
+Verdict Refusal(int error, const char* name) {
+    const bool named = error == EACCES || error == EPERM || error == EROFS || error == ENOTSUP ||
+                       error == ENAMETOOLONG || error == ERANGE;
+    return {named ? Standing::InPlace : Standing::Refused,
+            ErrorNumberFor(error, FileAction::Create, name)};
+}
+
 // A new file under a name made at random beside name, created exclusively
 // and never through a link, so that nothing planted there is written
-// through and no leftover stops the run: a taken name is made again. With
-// old, the new file gets its owner, group and mode. 0 or the error number,
-// with nothing left behind.
-std::uint16_t MakeFileBeside(TextFile& file, const char* name, const struct stat* old) {
+// through and no leftover stops the run: a taken name is made again. It is
+// its owner's alone until, with old, it gets that file's owner, group,
+// attributes and mode. Nothing is left behind when it fails.
+Verdict MakeFileBeside(TextFile& file, const char* name, const struct stat* old) {
     constexpr int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags;
     // One at a time: a second file while one is unfinished is written in place.
-    if (Pending.Handle >= 0) return TooManyOpenFiles;
+    if (Pending.Handle >= 0) return {Standing::InPlace, TooManyOpenFiles};
+    CatchStoppingSignals();
     int handle = -1;
     for (int tries = 0; handle < 0 && tries < BesideTries; ++tries) {
-        if (!BesideName(Pending.Beside, sizeof Pending.Beside, name, RandomNumber()))
-            return PathNotFound;
-        handle = Calls.Open(Pending.Beside, Flags, 0666);
+        if (!BesideName(Pending.Beside, sizeof Pending.Beside, name, RandomNumber(tries)))
+            return {Standing::InPlace, PathNotFound};
+        handle = Calls.Open(Pending.Beside, Flags, old != nullptr ? 0600 : 0666);
         if (handle < 0 && errno != EEXIST) break;
     }
-    if (handle < 0) return ErrorNumberFor(errno, FileAction::Create, Pending.Beside);
+    if (handle < 0) return Refusal(errno, Pending.Beside);
+    Named = 1;
     struct stat status {};
-    if (Calls.Status(handle, &status) != 0 || (old != nullptr && !Keeps(handle, status, *old))) {
+    if (Calls.Status(handle, &status) != 0 ||
+        (old != nullptr && !Keeps(handle, status, *old, name))) {
         const int error = errno;
         Calls.Close(handle);
         Calls.Delete(Pending.Beside);
-        return ErrorNumberFor(error, FileAction::Create, name);
+        Named = 0;
+        return Refusal(error, name);
     }
     std::size_t length = 0;
     while (name[length] != '\0' && length + 1 < sizeof Pending.Name) ++length;
     std::memcpy(Pending.Name, name, length);
     Pending.Name[length] = '\0';
     Pending.Handle = handle;
-    return Adopt(file, handle, true, status);
+    Adopt(file, handle, true, status);
+    return {};
+}
+
+// ---- Putting it in place -----------------------------------------------------------
+
+// A name no rename can replace (a file bound over it, a mount point) gets
+// the finished report copied over the old one where it stands: not in one
+// step, but the report is written. 0 or the error number.
+unsigned char CopyBuffer[8192];
+
+std::uint16_t CopyInPlace() {
+    const int from = Calls.Open(Pending.Beside, O_RDONLY | CommonFlags, 0);
+    if (from < 0) return ErrorNumberFor(errno, FileAction::Open, Pending.Beside);
+    const int to = Calls.Open(Pending.Name, O_WRONLY | O_NONBLOCK | CommonFlags, 0);
+    if (to < 0) return Abandon(from, errno, FileAction::Create, Pending.Name);
+    int error = Calls.Truncate(to, 0) == 0 ? 0 : errno;
+    FileAction action = FileAction::Create;
+    while (error == 0) {
+        const long got = Calls.Read(from, CopyBuffer, sizeof CopyBuffer);
+        if (got <= 0) {
+            error = got < 0 && errno != EINTR ? errno : 0;
+            if (got == 0 || error != 0) break;
+            continue;
+        }
+        action = FileAction::Write;
+        for (long sent = 0; sent < got && error == 0;) {
+            const long put =
+                Calls.Write(to, CopyBuffer + sent, static_cast<std::size_t>(got - sent));
+            if (put > 0)
+                sent += put;
+            else if (put == 0)
+                error = ENOSPC;
+            else if (errno != EINTR)
+                error = errno;
+        }
+    }
+    if (error == 0 && Calls.Sync(to) != 0) error = errno;
+    Calls.Close(from);
+    if (Calls.Close(to) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error == 0 ? 0 : ErrorNumberFor(error, action, Pending.Name);
 }
 
 // The data on the disk before the rename, so that after a power failure
@@ -138,10 +273,18 @@ std::uint16_t PutInPlace(int handle) {
     Pending.Handle = -1;
     int error = Calls.Sync(handle) == 0 ? 0 : errno;
     if (Calls.Close(handle) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (error == 0 && Calls.Rename(Pending.Beside, Pending.Name) != 0) error = errno;
-    if (error == 0) return 0;
+    if (error == 0 && Calls.Rename(Pending.Beside, Pending.Name) == 0) {
+        Named = 0;
+        return 0;
+    }
+    const bool unrenamable = error == 0 && (errno == EBUSY || errno == EXDEV);
+    if (error == 0) error = errno;
+    // A missing directory part (the directory moved away) is 3, as at an open.
+    const std::uint16_t number =
+        unrenamable ? CopyInPlace() : ErrorNumberFor(error, FileAction::Close, Pending.Name);
     Calls.Delete(Pending.Beside);
-    return ErrorNumberFor(error, FileAction::Close, "");
+    Named = 0;
+    return number;
 }
 
 // The old report's status, from the look at its name to the new file's making.
@@ -169,9 +312,7 @@ struct SystemFiles {
     }
 
     static Verdict MakeBeside(TextFile& file, const char* name, Standing standing) {
-        const std::uint16_t refusal =
-            MakeFileBeside(file, name, standing == Standing::Replaceable ? &OldStatus : nullptr);
-        return {Standing::InPlace, refusal};
+        return MakeFileBeside(file, name, standing == Standing::Replaceable ? &OldStatus : nullptr);
     }
 
     // Opened without truncation first, so that a name for a file this process
@@ -306,10 +447,14 @@ std::uint16_t ReleaseHandle(FileHandle handle) {
     return 0;
 }
 
+// Closed as well as removed, so that its blocks are free before the
+// run-time error line is written on a full file system.
 void DiscardUnfinished() {
     if (Pending.Handle < 0) return;
+    Calls.Close(Pending.Handle);
     Pending.Handle = -1;
     Calls.Delete(Pending.Beside);
+    Named = 0;
 }
 
 } // namespace host

@@ -2,6 +2,7 @@
 // has put others in their place.
 #include "host/posix/system_calls.h"
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -27,11 +28,32 @@ const SystemCalls Real = {
         return follow ? ::stat(name, into) : ::lstat(name, into);
     },
     [](const char* name) { return ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS); },
-    [](const char* name) -> long { return ::llistxattr(name, nullptr, 0); },
+    [](const char* name, char* into, std::size_t size) -> long {
+        return ::llistxattr(name, into, size);
+    },
+    [](int handle, char* into, std::size_t size) -> long {
+        return ::flistxattr(handle, into, size);
+    },
+    [](const char* name, const char* attribute, void* into, std::size_t size) -> long {
+        return ::lgetxattr(name, attribute, into, size);
+    },
+    [](int handle, const char* attribute, void* into, std::size_t size) -> long {
+        return ::fgetxattr(handle, attribute, into, size);
+    },
+    [](int handle, const char* attribute, const void* value, std::size_t size) {
+        return ::fsetxattr(handle, attribute, value, size, 0);
+    },
+    [](int handle, const char* attribute) { return ::fremovexattr(handle, attribute); },
     [](int handle, unsigned owner, unsigned group) { return ::fchown(handle, owner, group); },
     [](int handle, unsigned mode) { return ::fchmod(handle, mode); },
     [](int handle) { return ::fsync(handle); },
     [](void* into, std::size_t count) -> long { return ::getrandom(into, count, 0); },
+    [](int signal, void (*handler)(int)) {
+        struct sigaction action {};
+        action.sa_handler = handler == nullptr ? SIG_DFL : handler;
+        return ::sigaction(signal, &action, nullptr);
+    },
+    [](int signal) { return ::raise(signal); },
 };
 
 } // namespace

@@ -23,13 +23,25 @@ struct SystemCalls {
     int (*NameStatus)(const char* name, struct stat* into, bool follow);
     // Whether the process, by its effective ids, may write the named file.
     int (*MayWrite)(const char* name);
-    // The size of the list of extended attribute names, a link's own.
-    long (*AttributeList)(const char* name);
+    // The list of extended attribute names of a file (a link's own) or of
+    // an open file, into size bytes: its length, or below 0.
+    long (*AttributeList)(const char* name, char* into, std::size_t size);
+    long (*HandleAttributeList)(int handle, char* into, std::size_t size);
+    // The value of one extended attribute, the same ways.
+    long (*AttributeValue)(const char* name, const char* attribute, void* into, std::size_t size);
+    long (*HandleAttributeValue)(int handle, const char* attribute, void* into, std::size_t size);
+    // One extended attribute of an open file given, or taken away.
+    int (*GiveAttribute)(int handle, const char* attribute, const void* value, std::size_t size);
+    int (*DropAttribute)(int handle, const char* attribute);
     int (*Own)(int handle, unsigned owner, unsigned group);
     int (*Permit)(int handle, unsigned mode);
     int (*Sync)(int handle);
     // count random bytes, or below 0.
     long (*Random)(void* into, std::size_t count);
+    // A signal's handler set (nullptr: its default action), and a signal
+    // sent to the process itself.
+    int (*OnSignal)(int signal, void (*handler)(int));
+    int (*Raise)(int signal);
 };
 
 // The table every call goes through.

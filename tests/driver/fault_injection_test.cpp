@@ -123,10 +123,9 @@ std::string ErrorLine(std::uint16_t number, std::uint32_t site) {
     return line;
 }
 
-// Where the clean run's report work begins for real: its first write, and,
-// for a report written in place, the open of the report itself (the last
-// of the report's opens before that write). A failure before it only
-// sends the report to be written in place.
+// Where the clean run's report work begins for real: its first write, and
+// the open of the report itself, or of the new file beside it (the last of
+// the report's opens before that write).
 struct Landmarks {
     std::size_t FirstWrite = 0;
     std::size_t InPlaceOpen = 0;
@@ -149,12 +148,17 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
                  std::size_t failing, bool onward, std::uint16_t chosen) {
     const Expected completed{"", report, true};
     const Landmarks marks = Find(clean);
-    const std::size_t settled = layout == Layout::Beside ? marks.FirstWrite : marks.InPlaceOpen;
     const auto renamedBefore = [&](std::size_t at) {
         return std::any_of(
             clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(at),
             [](const Operation& op) { return op.What == Kind::Rename && op.OnReport; });
     };
+    // Beside, the last open before the first write is the new file's: a
+    // failure before it only sends the report to be written in place, and
+    // so does one from it on where the system takes the error for the
+    // name's own refusal of a new file.
+    const bool refusalInPlace =
+        layout == Layout::Beside && testing_support::RefusalWritesInPlace(chosen);
     std::size_t handedOver = 0;
     for (std::size_t i = 0; i < clean.size(); ++i) {
         const Operation& op = clean[i];
@@ -177,12 +181,7 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
             return {ErrorLine(chosen, 0x0001'0030), OldReport, false};
         }
         if (op.OnReport && i < marks.FirstWrite) {
-            // No room for the new file beside: the old report is never
-            // emptied for want of it.
-            const bool makingBeside = layout == Layout::Beside && i >= marks.InPlaceOpen;
-            if (makingBeside && chosen == 101 && testing_support::NoRoomEndsTheRun())
-                return {ErrorLine(101, 0x0003'0010), OldReport, true};
-            if (i < settled && !onward) return completed;
+            if ((i < marks.InPlaceOpen || refusalInPlace) && !onward) return completed;
             return {ErrorLine(testing_support::NumberShown(true, chosen), 0x0003'0010), OldReport,
                     true};
         }
@@ -205,24 +204,22 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
     return completed;
 }
 
-// The new report reaches the disk before it takes the name, so that after
-// a power failure the name holds the old report or the whole new one: its
-// data is synced after its last write and before its rename.
-void ExpectSyncedBeforeRenamed(const std::vector<Operation>& trace) {
-    const auto onReport = [&](Kind kind) {
-        std::vector<std::size_t> at;
-        for (std::size_t i = 0; i < trace.size(); ++i)
-            if (trace[i].OnReport && trace[i].What == kind) at.push_back(i);
-        return at;
+// A report put in place by a rename has every byte of it on the disk first:
+// after a power failure the name holds the old report or the new one.
+void ExpectSyncedBeforeTheRename(const std::vector<Operation>& clean) {
+    const auto last = [&](Kind kind) {
+        std::size_t found = clean.size();
+        for (std::size_t i = 0; i < clean.size(); ++i)
+            if (clean[i].OnReport && clean[i].What == kind) found = i;
+        return found;
     };
-    const std::vector<std::size_t> writes = onReport(Kind::Write);
-    const std::vector<std::size_t> syncs = onReport(Kind::Sync);
-    const std::vector<std::size_t> renames = onReport(Kind::Rename);
-    ASSERT_FALSE(writes.empty());
-    ASSERT_EQ(renames.size(), 1u);
-    EXPECT_TRUE(std::any_of(syncs.begin(), syncs.end(), [&](std::size_t sync) {
-        return sync > writes.back() && sync < renames.front();
-    })) << "no sync between the last write and the rename";
+    const std::size_t write = last(Kind::Write);
+    const std::size_t sync = last(Kind::Sync);
+    const std::size_t rename = last(Kind::Rename);
+    ASSERT_LT(rename, clean.size()) << "no rename";
+    ASSERT_LT(sync, clean.size()) << "no sync of the report";
+    EXPECT_LT(write, sync) << "a write after the sync";
+    EXPECT_LT(sync, rename) << "the rename before the sync";
 }
 
 TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
@@ -236,7 +233,7 @@ TEST(FaultInjection, EveryOperationOfAWholeRunFailingInTurn) {
         ASSERT_EQ(clean.Status, 0);
         const std::vector<Operation> trace = Faults.Trace;
         ASSERT_GT(trace.size(), 20u);
-        if (layout == Layout::Beside) ExpectSyncedBeforeRenamed(trace);
+        if (layout == Layout::Beside) ExpectSyncedBeforeTheRename(trace);
         const std::vector<std::string> names =
             layout == Layout::Beside
                 ? std::vector<std::string>{"activity.log", "report.txt"}

@@ -8,8 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -93,7 +99,8 @@ TEST(Replacing, APlainReportIsReplacedKeepingItsModeAndAnyOtherIsWrittenInPlace)
 }
 
 // Names the run could not replace as they are: written in place, as the
-// same file, which the run may write.
+// same file, which the run may write. (An extended attribute alone is no
+// such reason: see AttributesOfTheOldReportAreKept.)
 TEST(Replacing, WhatTheRunCannotReplaceAsItIsIsWrittenInPlace) {
     if (WindowsProgram) GTEST_SKIP() << "POSIX owners, permissions and attributes";
     const Sandbox box;
@@ -112,13 +119,7 @@ TEST(Replacing, WhatTheRunCannotReplaceAsItIsIsWrittenInPlace) {
     ::chmod(box.PathOf("open").c_str(), 0777);
     box.Write("open/report.txt", "old");
     ::chmod(box.PathOf("open/report.txt").c_str(), 0666);
-    // One with an extended attribute (an access-control list is one).
-    box.Write("open/marked.txt", "old");
-    ASSERT_EQ(::chown(box.PathOf("open/marked.txt").c_str(), 65534, 65534), 0);
-    const bool marked =
-        ::setxattr(box.PathOf("open/marked.txt").c_str(), "user.mark", "1", 1, 0) == 0;
-    std::vector<std::string> names = {"closed/report.txt", "open/report.txt"};
-    if (marked) names.emplace_back("open/marked.txt");
+    const std::vector<std::string> names = {"closed/report.txt", "open/report.txt"};
     for (const std::string& name : names) {
         const struct stat before = StatusOf(box, name);
         const Outcome run = RunMoxtru(
@@ -130,13 +131,9 @@ TEST(Replacing, WhatTheRunCannotReplaceAsItIsIsWrittenInPlace) {
         EXPECT_EQ(after.st_ino, before.st_ino) << name;
         EXPECT_EQ(after.st_uid, before.st_uid) << name;
     }
-    if (marked) {
-        char value[4] = {};
-        EXPECT_EQ(::getxattr(box.PathOf("open/marked.txt").c_str(), "user.mark", value, 4), 1);
-    }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(box.Dir() / "open"),
                             std::filesystem::directory_iterator()),
-              marked ? 2 : 1);
+              1);
 }
 
 // Runs over two logs by turns: a reader of the name meanwhile only ever
@@ -266,6 +263,284 @@ TEST(Replacing, ANoteTheRunMayWriteInADirectoryItMayNotIsRewrittenInPlace) {
     EXPECT_EQ(linked.Status, 5);
     EXPECT_EQ(linked.Out, OutputLine("Runtime error 005 at 0001:0020."));
     EXPECT_EQ(box.Read("precious"), "kept\n");
+}
+
+// ---- File systems of their own -------------------------------------------------
+
+// A file system mounted on a directory of the sandbox for one test, and
+// taken away after it.
+class Mounted {
+  public:
+    Mounted(const Sandbox& box, const std::string& name, const char* type, const char* options,
+            const std::string& source = "")
+        : Dir(box.PathOf(name)) {
+        std::filesystem::create_directory(Dir);
+        if (std::string_view(options) == "loop") {
+            // A loop device is mount(8)'s own doing, freed again at the unmount.
+            Done = std::system(("mount -o loop -t " + std::string(type) + " '" + source + "' '" +
+                                Dir + "' >/dev/null 2>&1")
+                                   .c_str()) == 0;
+            return;
+        }
+        const std::string from = source.empty() ? std::string(type) : source;
+        Done = ::mount(from.c_str(), Dir.c_str(), type, 0, options) == 0;
+    }
+    ~Mounted() {
+        if (Done) ::umount2(Dir.c_str(), MNT_DETACH);
+    }
+    Mounted(const Mounted&) = delete;
+    Mounted& operator=(const Mounted&) = delete;
+    [[nodiscard]] bool Ok() const { return Done; }
+
+  private:
+    std::string Dir;
+    bool Done = false;
+};
+
+// A command of the test's own (mkfs, setfattr, setfacl): whether it ran and
+// succeeded.
+bool Succeeds(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+    char value[256] = {};
+    const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(size));
+}
+
+// Writes until the file system takes no more: ENOSPC for the next byte.
+void Fill(const std::string& path) {
+    const int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(handle, 0);
+    std::vector<char> chunk(1 << 20, 'f');
+    for (std::size_t size = chunk.size(); size > 0; size /= 2)
+        while (::write(handle, chunk.data(), size) == static_cast<ssize_t>(size)) {}
+    ::close(handle);
+}
+
+// A file system with no room for the new file (no inode left on tmpfs; XFS,
+// the servers' default, full to the last block, which refuses the create
+// itself): the run ends with the create's number, the old report whole and
+// alone. Never a fall-back to writing in place that empties it.
+TEST(Replacing, AFileSystemWithNoRoomForTheNewFileLeavesTheOldReport) {
+    if (WindowsProgram) GTEST_SKIP() << "POSIX file systems";
+    const Sandbox box;
+    const std::string old = ReportOf(box, TodaysLog(5));
+    box.Write("activity.log", TodaysLog(3000));
+    struct Case {
+        const char* Name;
+        const char* Type;
+        const char* Options;
+        bool Image; // an XFS image, loop-mounted
+    };
+    for (const Case c : {Case{"inodes", "tmpfs", "size=64k,nr_inodes=3", false},
+                         Case{"xfs", "xfs", "loop", true}}) {
+        std::string source;
+        if (c.Image) {
+            source = box.PathOf("xfs.img");
+            ASSERT_EQ(::truncate(source.c_str(), 0), -1); // not there yet
+            std::ofstream(source).close();
+            ASSERT_EQ(::truncate(source.c_str(), 320L << 20), 0);
+            if (!Succeeds("mkfs.xfs -q " + Quoted(source))) GTEST_SKIP() << "no mkfs.xfs here";
+        }
+        const Mounted mounted(box, c.Name, c.Type, c.Options, source);
+        if (!mounted.Ok()) GTEST_SKIP() << "no " << c.Type << " can be mounted here";
+        const std::string dir = c.Name;
+        box.Write(dir + "/report.txt", old);
+        if (c.Image) {
+            Fill(box.PathOf(dir + "/filler"));
+        } else {
+            // The root and the report take two inodes; the third goes here.
+            box.Write(dir + "/filler", "");
+        }
+        const auto before = box.Names();
+        const Outcome run = RunMoxtru(box, {"../activity.log", "report.txt", "0"},
+                                      {.Today = Today, .WorkDir = dir});
+        EXPECT_EQ(run.Status, 5) << c.Name;
+        EXPECT_EQ(run.Out, OutputLine("Runtime error 005 at 0003:0010.")) << c.Name;
+        EXPECT_EQ(box.Read(dir + "/report.txt"), old) << c.Name;
+        EXPECT_EQ(box.Names(), before) << c.Name;
+    }
+}
+
+// The old report's extended attributes go with it: one the new file lacks
+// (a label, an access-control list, a user's) is given to it, by a run as
+// root and by one that is not, and the report is replaced whole.
+TEST(Replacing, AttributesOfTheOldReportAreKept) {
+    if (WindowsProgram) GTEST_SKIP() << "POSIX extended attributes";
+    const Sandbox box;
+    const std::string log = TodaysLog(30);
+    const std::string report = ReportOf(box, log);
+    box.Write("activity.log", log);
+    // tmpfs keeps labels (security.*), which a run as root may give.
+    const Mounted mounted(box, "fs", "tmpfs", "size=4m,mode=0777");
+    if (!mounted.Ok()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const char* label = "system_u:object_r:user_home_t:s0";
+    struct Case {
+        const char* Name;
+        const char* Attribute;
+        std::string Set; // the command that gives the old report its attribute
+        bool AsNobody;
+        bool Replaced;
+    };
+    const std::string fs = box.PathOf("fs") + "/";
+    for (const Case& c : {
+             Case{"labelled.txt", "security.selinux",
+                  "setfattr -n security.selinux -v " + std::string(label) + " " + fs +
+                      "labelled.txt",
+                  false, true},
+             Case{"labelled-other.txt", "security.selinux",
+                  "setfattr -n security.selinux -v " + std::string(label) + " " + fs +
+                      "labelled-other.txt",
+                  true, true},
+             Case{"acl.txt", "system.posix_acl_access", "setfacl -m u:65534:rw " + fs + "acl.txt",
+                  false, true},
+             Case{"marked.txt", "user.mark", "setfattr -n user.mark -v 1 " + fs + "marked.txt",
+                  true, true},
+         }) {
+        box.Write(std::string("fs/") + c.Name, "old");
+        if (c.AsNobody) {
+            ASSERT_EQ(::chown((fs + c.Name).c_str(), 65534, 65534), 0);
+        }
+        ASSERT_TRUE(Succeeds(c.Set)) << c.Set;
+        const std::string before = Attribute(fs + c.Name, c.Attribute);
+        const struct stat was = StatusOf(box, std::string("fs/") + c.Name);
+        const Outcome run = RunMoxtru(box, {"../activity.log", c.Name, "0"},
+                                      {.Today = Today, .WorkDir = "fs", .AsNobody = c.AsNobody});
+        EXPECT_EQ(run.Status, 0) << c.Name;
+        EXPECT_EQ(box.Read(std::string("fs/") + c.Name), report) << c.Name;
+        const struct stat is = StatusOf(box, std::string("fs/") + c.Name);
+        EXPECT_EQ(is.st_ino != was.st_ino, c.Replaced) << c.Name;
+        EXPECT_EQ(is.st_mode, was.st_mode) << c.Name;
+        EXPECT_EQ(is.st_uid, was.st_uid) << c.Name;
+        EXPECT_EQ(Attribute(fs + c.Name, c.Attribute), before) << c.Name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(box.Dir() / "fs"),
+                            std::filesystem::directory_iterator()),
+              4);
+}
+
+// A directory's default access-control list never adds to what the old
+// report allowed: the new report has the old one's mode and no list.
+TEST(Replacing, ADirectorysDefaultAclIsNotGivenToAReportThatHadNone) {
+    if (WindowsProgram) GTEST_SKIP() << "POSIX access-control lists";
+    const Sandbox box;
+    const std::string log = TodaysLog(10);
+    const std::string report = ReportOf(box, log);
+    box.Write("activity.log", log);
+    std::filesystem::create_directory(box.Dir() / "shared");
+    if (!Succeeds("setfacl -d -m u:65534:rwx " + Quoted(box.PathOf("shared"))))
+        GTEST_SKIP() << "no access-control lists here";
+    ::umask(022);
+    box.Write("report.txt", "old");
+    std::filesystem::rename(box.PathOf("report.txt"), box.PathOf("shared/report.txt"));
+    ASSERT_EQ(::chmod(box.PathOf("shared/report.txt").c_str(), 0640), 0);
+    ASSERT_EQ(Attribute(box.PathOf("shared/report.txt"), "system.posix_acl_access"), "(none)");
+    const Outcome run = RunMoxtru(box, {"../activity.log", "report.txt", "0"},
+                                  {.Today = Today, .WorkDir = "shared"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(box.Read("shared/report.txt"), report);
+    EXPECT_EQ(Attribute(box.PathOf("shared/report.txt"), "system.posix_acl_access"), "(none)");
+    EXPECT_EQ(StatusOf(box, "shared/report.txt").st_mode & 07777, 0640u);
+}
+
+// A report bound over its name (the way a file is handed into a container):
+// no rename can replace it, so the finished report is written over it
+// where it stands, and nothing is left beside it.
+TEST(Replacing, ABindMountedReportIsWrittenWhereItStands) {
+    if (WindowsProgram) GTEST_SKIP() << "POSIX bind mounts";
+    const Sandbox box;
+    const std::string log = TodaysLog(300);
+    const std::string report = ReportOf(box, log);
+    box.Write("activity.log", log);
+    box.Write("outside.txt", std::string(100000, 'o'));
+    std::filesystem::create_directory(box.Dir() / "inside");
+    box.Write("inside/report.txt", "");
+    if (::mount(box.PathOf("outside.txt").c_str(), box.PathOf("inside/report.txt").c_str(), nullptr,
+                MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount can be made here";
+    const Outcome run = RunMoxtru(box, {"../activity.log", "report.txt", "0"},
+                                  {.Today = Today, .WorkDir = "inside"});
+    const auto names = std::distance(std::filesystem::directory_iterator(box.Dir() / "inside"),
+                                     std::filesystem::directory_iterator());
+    ::umount2(box.PathOf("inside/report.txt").c_str(), MNT_DETACH);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(box.Read("outside.txt"), report);
+    EXPECT_EQ(names, 1);
+}
+
+// A report of another user that a run as root replaces is made anew beside
+// it, and given that user's owner, group and mode.
+TEST(Replacing, AnotherUsersReportReplacedByRootKeepsItsOwner) {
+    if (WindowsProgram || ::geteuid() != 0) GTEST_SKIP() << "a run as root on POSIX";
+    const Sandbox box;
+    const std::string log = TodaysLog(20);
+    const std::string report = ReportOf(box, log);
+    box.Write("activity.log", log);
+    box.Write("report.txt", "old");
+    ASSERT_EQ(::chown(box.PathOf("report.txt").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(box.PathOf("report.txt").c_str(), 0640), 0);
+    const struct stat before = StatusOf(box, "report.txt");
+    const Outcome run = RunMoxtru(box, {"activity.log", "report.txt", "0"}, {.Today = Today});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(box.Read("report.txt"), report);
+    const struct stat after = StatusOf(box, "report.txt");
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
+// The children of this process's main thread, which runs RunMoxtru.
+std::vector<pid_t> Children() {
+    std::ifstream list("/proc/" + std::to_string(::getpid()) + "/task/" +
+                       std::to_string(::getpid()) + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child = 0; list >> child;) children.push_back(child);
+    return children;
+}
+
+// A run stopped while its report is written (a service stopped, a timeout,
+// a hang-up) removes its unfinished file and ends by the same signal; the
+// old report stays as it was.
+TEST(Replacing, AStoppingSignalRemovesTheUnfinishedFileAndEndsTheRunByIt) {
+    if (WindowsProgram) GTEST_SKIP() << "POSIX signals";
+    const Sandbox box;
+    box.Write("report.txt", "the old report\r\n");
+    ASSERT_EQ(::mkfifo(box.PathOf("activity.fifo").c_str(), 0600), 0);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        std::atomic<bool> sent = false;
+        std::thread stopper([&] {
+            const int pipe = ::open(box.PathOf("activity.fifo").c_str(), O_WRONLY);
+            if (pipe < 0) return;
+            const std::string part = TodaysLog(50);
+            if (::write(pipe, part.data(), part.size()) == static_cast<ssize_t>(part.size())) {
+                // The run holds its unfinished file once a name beside the report is there.
+                for (int wait = 0; wait < 2000 && box.Names().size() < 3; ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                const std::vector<pid_t> children = Children();
+                if (box.Names().size() == 3 && children.size() == 1)
+                    sent = ::kill(children[0], signal) == 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::close(pipe);
+        });
+        const Outcome run = RunMoxtru(box, {"activity.fifo", "report.txt", "0"},
+                                      {.Today = Today, .TimeoutSeconds = 30});
+        stopper.join();
+        ASSERT_TRUE(sent) << signal;
+        EXPECT_EQ(run.Status, 1000 + signal) << signal;
+        EXPECT_EQ(box.Read("report.txt"), "the old report\r\n") << signal;
+        EXPECT_EQ(box.Names(), (std::vector<std::string>{"activity.fifo", "report.txt"})) << signal;
+    }
+    std::signal(SIGPIPE, previous);
 }
 
 } // namespace

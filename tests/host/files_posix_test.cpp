@@ -9,8 +9,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <vector>
 
 namespace testing_support {
 
@@ -104,6 +109,250 @@ TEST(TextFiles, AnInterruptedWriteIsMadeAgain) {
     EXPECT_EQ(host::CloseText(file), 0);
     EXPECT_EQ(box.Read("report"), all);
     EXPECT_GT(WritesSeen, 100);
+}
+
+// ---- How a report is made: the calls seen through a table of our own ----------
+
+// Every open and rename the host makes, with the mode each new file had on
+// the disk the moment it was made; a call may be made to fail.
+struct Made {
+    std::string Name;
+    int Flags = 0;
+    unsigned ModeAtCreation = 0; // of a file the open created, else 0
+};
+std::vector<Made> Opens;
+std::vector<std::pair<std::string, std::string>> Renames;
+int FailBesideWith = 0;     // errno for every new file beside a name
+int FailRenameWith = 0;     // errno for every rename
+bool RandomMissing = false; // no random bytes at all
+int TakenBesideNames = 0;   // so many new files beside find their name taken
+
+bool Creates(int flags) {
+    return (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0;
+}
+
+int RecordingOpen(const char* name, int flags, unsigned mode) {
+    if (Creates(flags) && FailBesideWith != 0) {
+        Opens.push_back({name, flags, 0});
+        errno = FailBesideWith;
+        return -1;
+    }
+    if (Creates(flags) && TakenBesideNames > 0) {
+        --TakenBesideNames;
+        Opens.push_back({name, flags, 0});
+        errno = EEXIST;
+        return -1;
+    }
+    const int handle = host::RealSystemCalls().Open(name, flags, mode);
+    struct stat status {};
+    const bool created = handle >= 0 && Creates(flags) && ::fstat(handle, &status) == 0;
+    Opens.push_back({name, flags, created ? static_cast<unsigned>(status.st_mode & 07777) : 0u});
+    return handle;
+}
+int RecordingRename(const char* from, const char* to) {
+    Renames.emplace_back(from, to);
+    if (FailRenameWith != 0) {
+        errno = FailRenameWith;
+        return -1;
+    }
+    return host::RealSystemCalls().Rename(from, to);
+}
+long MaybeRandom(void* into, std::size_t count) {
+    if (RandomMissing) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return host::RealSystemCalls().Random(into, count);
+}
+
+class Making : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Opens.clear();
+        Renames.clear();
+        FailBesideWith = 0;
+        FailRenameWith = 0;
+        RandomMissing = false;
+        TakenBesideNames = 0;
+        host::SystemCalls recording = host::RealSystemCalls();
+        recording.Open = RecordingOpen;
+        recording.Rename = RecordingRename;
+        recording.Random = MaybeRandom;
+        host::UseSystemCalls(recording);
+    }
+    void TearDown() override { host::UseSystemCalls(host::RealSystemCalls()); }
+
+    // The report written whole: the create's number, then the close's.
+    std::pair<std::uint16_t, std::uint16_t> Write(const std::string& name,
+                                                  const std::string& text) {
+        host::TextFile file;
+        const std::uint16_t created = host::CreateText(file, name.c_str(), host::TextFile{});
+        if (created != 0) return {created, 0};
+        host::WriteText(file, text);
+        const std::uint16_t ended = host::EndLine(file);
+        const std::uint16_t closed = host::CloseText(file);
+        return {created, ended != 0 ? ended : closed};
+    }
+
+    // The names of the new files tried beside name, in order.
+    static std::vector<std::string> BesideNames() {
+        std::vector<std::string> names;
+        for (const Made& open : Opens)
+            if (Creates(open.Flags)) names.push_back(open.Name);
+        return names;
+    }
+
+    Sandbox Box;
+};
+
+// No room, no inode, no quota for the new file: the run ends with the
+// create's number and the old report is as it was, never opened in place.
+TEST_F(Making, ANewFileRefusedForWantOfRoomLeavesTheOldReportWhole) {
+    for (const int error : {ENOSPC, EDQUOT, EIO}) {
+        Box.Write("report.txt", "the old report\r\n");
+        Opens.clear();
+        FailBesideWith = error;
+        const auto [created, closed] = Write(Box.PathOf("report.txt"), "new");
+        EXPECT_EQ(created, host::ErrorNumberFor(error, host::FileAction::Create, "")) << error;
+        EXPECT_NE(created, 0) << error;
+        EXPECT_EQ(Box.Read("report.txt"), "the old report\r\n") << error;
+        EXPECT_EQ(Box.Names(), std::vector<std::string>{"report.txt"}) << error;
+        for (const Made& open : Opens) {
+            EXPECT_TRUE(Creates(open.Flags)) << error << ": opened in place: " << open.Name;
+        }
+    }
+}
+
+// A directory that takes no new name for its permissions leaves the report
+// to be written where it stands.
+TEST_F(Making, ANewFileRefusedForTheDirectorysPermissionsIsWrittenInPlace) {
+    Box.Write("report.txt", "the old report\r\n");
+    FailBesideWith = EACCES;
+    EXPECT_EQ(Write(Box.PathOf("report.txt"), "new"),
+              (std::pair<std::uint16_t, std::uint16_t>{0, 0}));
+    EXPECT_EQ(Box.Read("report.txt"), "new\r\n");
+    EXPECT_TRUE(Renames.empty());
+}
+
+// A private report stays private while its replacement is written: the new
+// file is its owner's alone from its creation, then gets the old mode.
+TEST_F(Making, TheNewFileOfAPrivateReportIsItsOwnersAloneFromItsCreation) {
+    const mode_t previous = ::umask(0);
+    for (const unsigned mode : {0600u, 0640u, 0644u}) {
+        Box.Write("report.txt", "old");
+        ::chmod(Box.PathOf("report.txt").c_str(), mode);
+        Opens.clear();
+        EXPECT_EQ(Write(Box.PathOf("report.txt"), "new").second, 0) << mode;
+        const std::vector<std::string> beside = BesideNames();
+        ASSERT_EQ(beside.size(), 1u) << mode;
+        for (const Made& open : Opens) {
+            if (Creates(open.Flags)) {
+                EXPECT_EQ(open.ModeAtCreation, 0600u) << mode;
+            }
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(Box.PathOf("report.txt").c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, mode);
+    }
+    ::umask(previous);
+}
+
+// A first report, where no file stood, is made beside its name too and
+// renamed in: a killed first run never leaves half a report under the name.
+TEST_F(Making, AFirstReportIsMadeBesideItsNameAndRenamedIn) {
+    const std::string name = Box.PathOf("first.txt");
+    EXPECT_EQ(Write(name, "first"), (std::pair<std::uint16_t, std::uint16_t>{0, 0}));
+    const std::vector<std::string> beside = BesideNames();
+    ASSERT_EQ(beside.size(), 1u);
+    EXPECT_NE(beside[0], name);
+    ASSERT_EQ(Renames.size(), 1u);
+    EXPECT_EQ(Renames[0], std::make_pair(beside[0], name));
+    for (const Made& open : Opens) {
+        EXPECT_NE(open.Name, name) << "opened in place";
+    }
+    EXPECT_EQ(Box.Read("first.txt"), "first\r\n");
+}
+
+// The name beside: the report's name, a dot, eight random letters or digits
+// that differ from run to run in every place, and ".tmp"; without random
+// bytes each try still takes another name.
+TEST_F(Making, TheNameBesideHoldsEightRandomLettersThatChangeAtEveryTry) {
+    const std::string name = Box.PathOf("r");
+    for (const bool missing : {false, true}) {
+        RandomMissing = missing;
+        Opens.clear();
+        TakenBesideNames = 40;
+        EXPECT_EQ(Write(name, "x").second, 0) << missing;
+        const std::vector<std::string> beside = BesideNames();
+        ASSERT_EQ(beside.size(), 41u) << missing;
+        std::vector<std::set<char>> seen(host::BesideRandomLength);
+        for (const std::string& tried : beside) {
+            ASSERT_EQ(tried.size(), name.size() + 1 + host::BesideRandomLength + 4) << tried;
+            EXPECT_EQ(tried.substr(0, name.size() + 1), name + ".") << tried;
+            EXPECT_EQ(tried.substr(tried.size() - 4), ".tmp") << tried;
+            for (std::size_t i = 0; i < host::BesideRandomLength; ++i) {
+                const char ch = tried[name.size() + 1 + i];
+                EXPECT_TRUE((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) << tried;
+                seen[i].insert(ch);
+            }
+        }
+        EXPECT_EQ(std::set<std::string>(beside.begin(), beside.end()).size(), beside.size())
+            << "a name tried twice, random bytes " << (missing ? "missing" : "there");
+        // 41 draws of 36 letters: a place with fewer than 10 distinct ones is not random.
+        for (std::size_t i = 0; i < host::BesideRandomLength; ++i) {
+            EXPECT_GE(seen[i].size(), 10u) << "place " << i << (missing ? ", no random bytes" : "");
+        }
+    }
+}
+
+// A name no rename can replace (a file bound over it): the finished report
+// is copied over the old one where it stands, the file beside removed.
+TEST_F(Making, AReportWhoseRenameTheNameRefusesIsWrittenInPlace) {
+    for (const int error : {EBUSY, EXDEV}) {
+        Box.Write("report.txt", std::string(20000, 'o'));
+        FailRenameWith = error;
+        std::string text;
+        for (int i = 0; i < 500; ++i) text += "row " + std::to_string(i) + " of the new report";
+        EXPECT_EQ(Write(Box.PathOf("report.txt"), text),
+                  (std::pair<std::uint16_t, std::uint16_t>{0, 0}))
+            << error;
+        EXPECT_EQ(Box.Read("report.txt"), text + "\r\n") << error;
+        EXPECT_EQ(Box.Names(), std::vector<std::string>{"report.txt"}) << error;
+    }
+    // Any other refusal of the rename ends the run and keeps the old report.
+    Box.Write("report.txt", "old");
+    FailRenameWith = EIO;
+    EXPECT_EQ(Write(Box.PathOf("report.txt"), "new").second, 162);
+    EXPECT_EQ(Box.Read("report.txt"), "old");
+    EXPECT_EQ(Box.Names(), std::vector<std::string>{"report.txt"});
+}
+
+// An attribute of the old report that the new file cannot be given (a
+// label the run may not set) keeps the report where it stands, with it.
+int RefuseToGive(int, const char*, const void*, std::size_t) {
+    errno = EPERM;
+    return -1;
+}
+
+TEST_F(Making, AnAttributeThatCannotBeGivenKeepsTheReportInPlace) {
+    Box.Write("report.txt", "old");
+    const std::string name = Box.PathOf("report.txt");
+    if (::setxattr(name.c_str(), "user.mark", "1", 1, 0) != 0)
+        GTEST_SKIP() << "no user attributes on this file system";
+    struct stat before {};
+    ASSERT_EQ(::stat(name.c_str(), &before), 0);
+    host::SystemCalls refusing = host::RealSystemCalls();
+    refusing.Open = RecordingOpen;
+    refusing.GiveAttribute = RefuseToGive;
+    host::UseSystemCalls(refusing);
+    EXPECT_EQ(Write(name, "new"), (std::pair<std::uint16_t, std::uint16_t>{0, 0}));
+    struct stat after {};
+    ASSERT_EQ(::stat(name.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Box.Read("report.txt"), "new\r\n");
+    char value[4] = {};
+    EXPECT_EQ(::getxattr(name.c_str(), "user.mark", value, sizeof value), 1);
+    EXPECT_EQ(Box.Names(), std::vector<std::string>{"report.txt"});
 }
 
 } // namespace

@@ -50,9 +50,12 @@ void Release(host::FileHandle handle);
 // Whether one failure of kind with the chosen number is taken for a file
 // another process holds open, and waited for.
 [[nodiscard]] bool WaitedFor(Kind kind, std::uint16_t chosen);
-// Whether no room for the new file beside the report ends the run (the old
-// report left whole), rather than sending the report to be written in place.
-[[nodiscard]] bool NoRoomEndsTheRun();
+
+// Whether a new file beside the report refused with the chosen number
+// (at its creation, or while it is given what the old report had) is
+// taken for the name's own refusal, and the report written in place; any
+// other ends the run and leaves the old report whole.
+[[nodiscard]] bool RefusalWritesInPlace(std::uint16_t chosen);
 
 // Each system's part: its host's calls replaced by ones that count and fail
 // as faults says, and the real ones put back.

@@ -106,8 +106,30 @@ int FaultyNameStatus(const char* name, struct stat* into, bool follow) {
 int FaultyMayWrite(const char* name) {
     return Failing(Kind::Status, IsReport(name)) ? -1 : Real().MayWrite(name);
 }
-long FaultyAttributeList(const char* name) {
-    return Failing(Kind::Status, IsReport(name)) ? -1 : Real().AttributeList(name);
+long FaultyAttributeList(const char* name, char* into, std::size_t size) {
+    return Failing(Kind::Status, IsReport(name)) ? -1 : Real().AttributeList(name, into, size);
+}
+long FaultyHandleAttributeList(int handle, char* into, std::size_t size) {
+    return Failing(Kind::Status, OnReport[handle]) ? -1
+                                                   : Real().HandleAttributeList(handle, into, size);
+}
+long FaultyAttributeValue(const char* name, const char* attribute, void* into, std::size_t size) {
+    return Failing(Kind::Status, IsReport(name))
+               ? -1
+               : Real().AttributeValue(name, attribute, into, size);
+}
+long FaultyHandleAttributeValue(int handle, const char* attribute, void* into, std::size_t size) {
+    return Failing(Kind::Status, OnReport[handle])
+               ? -1
+               : Real().HandleAttributeValue(handle, attribute, into, size);
+}
+int FaultyGiveAttribute(int handle, const char* attribute, const void* value, std::size_t size) {
+    return Failing(Kind::Keep, OnReport[handle])
+               ? -1
+               : Real().GiveAttribute(handle, attribute, value, size);
+}
+int FaultyDropAttribute(int handle, const char* attribute) {
+    return Failing(Kind::Keep, OnReport[handle]) ? -1 : Real().DropAttribute(handle, attribute);
 }
 int FaultyOwn(int handle, unsigned owner, unsigned group) {
     return Failing(Kind::Keep, OnReport[handle]) ? -1 : Real().Own(handle, owner, group);
@@ -119,10 +141,37 @@ int FaultySync(int handle) {
     return Failing(Kind::Sync, OnReport[handle]) ? -1 : Real().Sync(handle);
 }
 
-const host::SystemCalls Faulty = {
-    FaultyOpen,   FaultyRead,   FaultyWrite,  FaultyClose,      FaultyTruncate, FaultyDelete,
-    FaultyRename, FaultyTime,   FaultyStatus, FaultyNameStatus, FaultyMayWrite, FaultyAttributeList,
-    FaultyOwn,    FaultyPermit, FaultySync,   FaultyRandom};
+// Nor does a signal's handling, which no failure of a file's reaches.
+int FaultyOnSignal(int signal, void (*handler)(int)) {
+    return Real().OnSignal(signal, handler);
+}
+int FaultyRaise(int signal) {
+    return Real().Raise(signal);
+}
+
+const host::SystemCalls Faulty = {FaultyOpen,
+                                  FaultyRead,
+                                  FaultyWrite,
+                                  FaultyClose,
+                                  FaultyTruncate,
+                                  FaultyDelete,
+                                  FaultyRename,
+                                  FaultyTime,
+                                  FaultyStatus,
+                                  FaultyNameStatus,
+                                  FaultyMayWrite,
+                                  FaultyAttributeList,
+                                  FaultyHandleAttributeList,
+                                  FaultyAttributeValue,
+                                  FaultyHandleAttributeValue,
+                                  FaultyGiveAttribute,
+                                  FaultyDropAttribute,
+                                  FaultyOwn,
+                                  FaultyPermit,
+                                  FaultySync,
+                                  FaultyRandom,
+                                  FaultyOnSignal,
+                                  FaultyRaise};
 
 } // namespace
 
@@ -145,8 +194,8 @@ bool WaitedFor(Kind, std::uint16_t) {
     return false; // a rename is never refused for a file held open
 }
 
-bool NoRoomEndsTheRun() {
-    return false; // the report is then written in place
+bool RefusalWritesInPlace(std::uint16_t chosen) {
+    return chosen == 5; // a directory that takes no new name, an owner not to be given
 }
 
 } // namespace testing_support

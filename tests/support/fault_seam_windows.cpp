@@ -174,8 +174,8 @@ bool WaitedFor(Kind kind, std::uint16_t chosen) {
     return kind == Kind::Rename && chosen == 5;
 }
 
-bool NoRoomEndsTheRun() {
-    return true; // the old report is kept whole
+bool RefusalWritesInPlace(std::uint16_t chosen) {
+    return chosen != 101; // no room for the new file ends the run, the old report whole
 }
 
 } // namespace testing_support
