@@ -368,6 +368,27 @@ TEST(Replacing, AFileSystemWithNoRoomForTheNewFileLeavesTheOldReport) {
     }
 }
 
+// The Windows program on a file system with no inode left for the new
+// file: the create is refused with a full disk, which ends the run with
+// 101 and leaves the old report whole, never emptied to be written in place.
+TEST(Replacing, NoInodeForTheNewFileEndsAWindowsRunWithAFullDisk) {
+    if (!WindowsProgram) GTEST_SKIP() << "the Windows host's number for it";
+    const Sandbox box;
+    const std::string old = ReportOf(box, TodaysLog(5));
+    box.Write("activity.log", TodaysLog(3000));
+    const Mounted mounted(box, "inodes", "tmpfs", "size=64k,nr_inodes=3");
+    if (!mounted.Ok()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    box.Write("inodes/report.txt", old);
+    box.Write("inodes/filler", ""); // the last inode
+    const auto before = box.Names();
+    const Outcome run = RunMoxtru(box, {"../activity.log", "report.txt", "0"},
+                                  {.Today = Today, .WorkDir = "inodes"});
+    EXPECT_EQ(run.Status, 101);
+    EXPECT_EQ(run.Out, OutputLine("Runtime error 101 at 0003:0010."));
+    EXPECT_EQ(box.Read("inodes/report.txt"), old);
+    EXPECT_EQ(box.Names(), before);
+}
+
 // The old report's extended attributes go with it: one the new file lacks
 // (a label, an access-control list, a user's) is given to it, by a run as
 // root and by one that is not, and the report is replaced whole.
