@@ -75,6 +75,13 @@ inline constexpr std::size_t BesideRandomLength = 8;
 // ("report.txt.k3v9x0qa.tmp"), terminated; false when capacity is short.
 [[nodiscard]] bool BesideName(char* into, std::size_t capacity, const char* name,
                               std::uint64_t random);
+// The same of a fixed length, so that it fits wherever a report's name
+// does (a name of 255 bytes, the most a directory holds): the directory
+// part of name (up to its last character of separators), then ".moxtru-",
+// the eight letters and ".tmp" ("logs/.moxtru-k3v9x0qa.tmp").
+inline constexpr std::size_t FixedBesideLength = 8 + BesideRandomLength + 4;
+[[nodiscard]] bool FixedBesideName(char* into, std::size_t capacity, const char* name,
+                                   std::uint64_t random, const char* separators);
 // How often a name beside that is already taken is made again.
 inline constexpr int BesideTries = 100;
 

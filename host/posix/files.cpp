@@ -60,7 +60,11 @@ std::uint16_t StatusOf(int handle, struct stat& status, FileAction action, const
 // name beside, and read by the signal handler that removes it.
 struct Unfinished {
     int Handle = -1;
-    char Beside[4096 + 24] = {};
+    // The directory the file is made in, held open so that the file is
+    // removed from it even once it has been moved or renamed; the file's
+    // own name in it is Beside's last FixedBesideLength bytes.
+    int Directory = -1;
+    char Beside[4096 + FixedBesideLength + 1] = {};
     char Name[4096] = {};
 };
 Unfinished Pending;
@@ -80,15 +84,17 @@ Standing StandingOf(const char* name, struct stat& old) {
 }
 
 // Random letters for a name beside; without random bytes the clock, the
-// process and the try make one, which the exclusive creation checks.
+// process and the try make one, which the exclusive creation checks: mixed
+// (splitmix64's finish) so that each try changes every letter.
 std::uint64_t RandomNumber(int tries) {
     std::uint64_t random = 0;
-    if (Calls.Random(&random, sizeof random) != static_cast<long>(sizeof random)) {
-        random = (static_cast<std::uint64_t>(Calls.Time(nullptr)) * 2654435761u ^
-                  static_cast<std::uint64_t>(::getpid())) +
-                 static_cast<std::uint64_t>(tries) * 0x9E3779B97F4A7C15u;
-    }
-    return random;
+    if (Calls.Random(&random, sizeof random) == static_cast<long>(sizeof random)) return random;
+    random = (static_cast<std::uint64_t>(Calls.Time(nullptr)) << 22 ^
+              static_cast<std::uint64_t>(::getpid())) +
+             static_cast<std::uint64_t>(tries + 1) * 0x9E3779B97F4A7C15u;
+    random = (random ^ (random >> 30)) * 0xBF58476D1CE4E5B9u;
+    random = (random ^ (random >> 27)) * 0x94D049BB133111EBu;
+    return random ^ (random >> 31);
 }
 
 // ---- What the old file had, given to the new one -------------------------------
@@ -163,8 +169,23 @@ bool Keeps(int handle, const struct stat& made, const struct stat& old, const ch
 // the same signal, so that whoever started it sees the signal.
 constexpr int StoppingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+// The file beside's own name, in Pending.Directory.
+const char* OwnName() {
+    std::size_t length = 0;
+    while (Pending.Beside[length] != '\0') ++length;
+    return Pending.Beside + (length - FixedBesideLength);
+}
+
+// The unfinished file removed from its directory, which is let go.
+void RemoveBeside() {
+    Calls.DeleteAt(Pending.Directory, OwnName());
+    Calls.Close(Pending.Directory);
+    Pending.Directory = -1;
+    Named = 0;
+}
+
 void RemoveUnfinishedAndStop(int signal) {
-    if (Named != 0) Calls.Delete(Pending.Beside);
+    if (Named != 0) Calls.DeleteAt(Pending.Directory, OwnName());
     Calls.OnSignal(signal, nullptr);
     Calls.Raise(signal); // delivered as the handler returns
 }
@@ -178,6 +199,19 @@ void CatchStoppingSignals() {
 }
 
 // ---- Making the new file ---------------------------------------------------------
+
+// Whether a file could have name: no part longer than the 255 bytes a
+// directory entry holds, nor the whole longer than a path may be.
+bool Nameable(const char* name) {
+    constexpr std::size_t LongestPart = 255;
+    std::size_t length = 0;
+    std::size_t part = 0;
+    for (; name[length] != '\0'; ++length) {
+        part = name[length] == '/' ? 0 : part + 1;
+        if (part > LongestPart) return false;
+    }
+    return length < sizeof Pending.Name;
+}
 
 // Whether a new file beside the name is refused by the name's own state,
 // and the report is then written in place: a directory that takes no new
@@ -200,23 +234,48 @@ Verdict MakeFileBeside(TextFile& file, const char* name, const struct stat* old)
     constexpr int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags;
     // One at a time: a second file while one is unfinished is written in place.
     if (Pending.Handle >= 0) return {Standing::InPlace, TooManyOpenFiles};
+    // A name no directory can hold is left to the open in place, which says so.
+    if (!Nameable(name)) return {Standing::InPlace, PathNotFound};
     CatchStoppingSignals();
+    if (!FixedBesideName(Pending.Beside, sizeof Pending.Beside, name, 0, "/"))
+        return {Standing::InPlace, PathNotFound};
+    // The directory part of the name beside, or the working directory.
+    char* own = Pending.Beside + (std::strlen(Pending.Beside) - FixedBesideLength);
+    const char kept = *own;
+    *own = '\0';
+    Pending.Directory = Calls.Open(own == Pending.Beside ? "." : Pending.Beside,
+                                   O_PATH | O_DIRECTORY | CommonFlags, 0);
+    *own = kept;
+    // A directory that cannot be held is left to the open in place, as a
+    // name that cannot be looked at is.
+    if (Pending.Directory < 0)
+        return {Standing::InPlace, ErrorNumberFor(errno, FileAction::Open, name)};
+    // A stopping signal waits from before the file is made until it is
+    // known to be this run's, which the handler then removes.
+    Calls.HoldStoppingSignals(true);
     int handle = -1;
     for (int tries = 0; handle < 0 && tries < BesideTries; ++tries) {
-        if (!BesideName(Pending.Beside, sizeof Pending.Beside, name, RandomNumber(tries)))
-            return {Standing::InPlace, PathNotFound};
-        handle = Calls.Open(Pending.Beside, Flags, old != nullptr ? 0600 : 0666);
+        if (!FixedBesideName(Pending.Beside, sizeof Pending.Beside, name, RandomNumber(tries), "/"))
+            break;
+        handle = Calls.OpenAt(Pending.Directory, own, Flags, old != nullptr ? 0600 : 0666);
         if (handle < 0 && errno != EEXIST) break;
     }
-    if (handle < 0) return Refusal(errno, Pending.Beside);
-    Named = 1;
+    const int created = errno;
+    Named = handle >= 0 ? 1 : 0;
+    Calls.HoldStoppingSignals(false);
+    errno = created;
+    if (handle < 0) {
+        const Verdict refused = Refusal(errno, Pending.Beside);
+        Calls.Close(Pending.Directory);
+        Pending.Directory = -1;
+        return refused;
+    }
     struct stat status {};
     if (Calls.Status(handle, &status) != 0 ||
         (old != nullptr && !Keeps(handle, status, *old, name))) {
         const int error = errno;
         Calls.Close(handle);
-        Calls.Delete(Pending.Beside);
-        Named = 0;
+        RemoveBeside();
         return Refusal(error, name);
     }
     std::size_t length = 0;
@@ -274,6 +333,8 @@ std::uint16_t PutInPlace(int handle) {
     int error = Calls.Sync(handle) == 0 ? 0 : errno;
     if (Calls.Close(handle) != 0 && error == 0 && errno != EINTR) error = errno;
     if (error == 0 && Calls.Rename(Pending.Beside, Pending.Name) == 0) {
+        Calls.Close(Pending.Directory);
+        Pending.Directory = -1;
         Named = 0;
         return 0;
     }
@@ -282,8 +343,7 @@ std::uint16_t PutInPlace(int handle) {
     // A missing directory part (the directory moved away) is 3, as at an open.
     const std::uint16_t number =
         unrenamable ? CopyInPlace() : ErrorNumberFor(error, FileAction::Close, Pending.Name);
-    Calls.Delete(Pending.Beside);
-    Named = 0;
+    RemoveBeside();
     return number;
 }
 
@@ -453,8 +513,7 @@ void DiscardUnfinished() {
     if (Pending.Handle < 0) return;
     Calls.Close(Pending.Handle);
     Pending.Handle = -1;
-    Calls.Delete(Pending.Beside);
-    Named = 0;
+    RemoveBeside();
 }
 
 } // namespace host

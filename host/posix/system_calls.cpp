@@ -21,6 +21,10 @@ const SystemCalls Real = {
     [](int handle) { return ::close(handle); },
     [](int handle, long length) { return ::ftruncate(handle, length); },
     [](const char* name) { return ::unlink(name); },
+    [](int directory, const char* name, int flags, unsigned mode) {
+        return ::openat(directory, name, flags, mode);
+    },
+    [](int directory, const char* name) { return ::unlinkat(directory, name, 0); },
     [](const char* from, const char* to) { return ::rename(from, to); },
     [](std::time_t* into) { return std::time(into); },
     [](int handle, struct stat* into) { return ::fstat(handle, into); },
@@ -54,6 +58,14 @@ const SystemCalls Real = {
         return ::sigaction(signal, &action, nullptr);
     },
     [](int signal) { return ::raise(signal); },
+    [](bool hold) {
+        sigset_t stopping;
+        sigemptyset(&stopping);
+        sigaddset(&stopping, SIGTERM);
+        sigaddset(&stopping, SIGINT);
+        sigaddset(&stopping, SIGHUP);
+        return ::sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &stopping, nullptr);
+    },
 };
 
 } // namespace

@@ -16,6 +16,9 @@ struct SystemCalls {
     int (*Close)(int handle);
     int (*Truncate)(int handle, long length);
     int (*Delete)(const char* name);
+    // openat and unlinkat, a name in the directory open as directory.
+    int (*OpenAt)(int directory, const char* name, int flags, unsigned mode);
+    int (*DeleteAt)(int directory, const char* name);
     int (*Rename)(const char* from, const char* to);
     std::time_t (*Time)(std::time_t* into);
     // fstat, and stat or lstat (follow false: a link itself).
@@ -42,6 +45,8 @@ struct SystemCalls {
     // sent to the process itself.
     int (*OnSignal)(int signal, void (*handler)(int));
     int (*Raise)(int signal);
+    // The stopping signals (SIGTERM, SIGINT, SIGHUP) held back, or let through.
+    int (*HoldStoppingSignals)(bool hold);
 };
 
 // The table every call goes through.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -527,6 +529,40 @@ std::vector<pid_t> Children() {
     return children;
 }
 
+// A run whose log is a pipe fed part of the log: once a new file stands
+// beside the report (names, more names than before, in directory), the
+// action is taken with the run's process, then the pipe is closed and the
+// run goes on to its end. Whether the action was taken; the run's outcome.
+std::pair<bool, Outcome> HeldAtItsReport(const Sandbox& box, const std::string& report,
+                                         const std::string& directory,
+                                         const std::function<bool(pid_t)>& action) {
+    const std::string fifo = box.PathOf("activity.fifo");
+    std::filesystem::remove(fifo);
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto count = [&] {
+        return std::distance(std::filesystem::directory_iterator(directory),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = count();
+    std::atomic<bool> taken = false;
+    std::thread feeder([&] {
+        const int pipe = ::open(fifo.c_str(), O_WRONLY);
+        if (pipe < 0) return;
+        const std::string part = TodaysLog(50);
+        if (::write(pipe, part.data(), part.size()) == static_cast<ssize_t>(part.size())) {
+            for (int wait = 0; wait < 2000 && count() == before; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const std::vector<pid_t> children = Children();
+            if (count() > before && children.size() == 1) taken = action(children[0]);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::close(pipe);
+    });
+    const Outcome run = RunMoxtru(box, {fifo, report, "0"}, {.Today = Today, .TimeoutSeconds = 30});
+    feeder.join();
+    return {taken.load(), run};
+}
+
 // A run stopped while its report is written (a service stopped, a timeout,
 // a hang-up) removes its unfinished file and ends by the same signal; the
 // old report stays as it was.
@@ -534,34 +570,62 @@ TEST(Replacing, AStoppingSignalRemovesTheUnfinishedFileAndEndsTheRunByIt) {
     if (WindowsProgram) GTEST_SKIP() << "POSIX signals";
     const Sandbox box;
     box.Write("report.txt", "the old report\r\n");
-    ASSERT_EQ(::mkfifo(box.PathOf("activity.fifo").c_str(), 0600), 0);
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        std::atomic<bool> sent = false;
-        std::thread stopper([&] {
-            const int pipe = ::open(box.PathOf("activity.fifo").c_str(), O_WRONLY);
-            if (pipe < 0) return;
-            const std::string part = TodaysLog(50);
-            if (::write(pipe, part.data(), part.size()) == static_cast<ssize_t>(part.size())) {
-                // The run holds its unfinished file once a name beside the report is there.
-                for (int wait = 0; wait < 2000 && box.Names().size() < 3; ++wait)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                const std::vector<pid_t> children = Children();
-                if (box.Names().size() == 3 && children.size() == 1)
-                    sent = ::kill(children[0], signal) == 0;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            ::close(pipe);
-        });
-        const Outcome run = RunMoxtru(box, {"activity.fifo", "report.txt", "0"},
-                                      {.Today = Today, .TimeoutSeconds = 30});
-        stopper.join();
+        const auto [sent, run] =
+            HeldAtItsReport(box, "report.txt", box.Dir().string(),
+                            [&](pid_t child) { return ::kill(child, signal) == 0; });
         ASSERT_TRUE(sent) << signal;
         EXPECT_EQ(run.Status, 1000 + signal) << signal;
         EXPECT_EQ(box.Read("report.txt"), "the old report\r\n") << signal;
         EXPECT_EQ(box.Names(), (std::vector<std::string>{"activity.fifo", "report.txt"})) << signal;
     }
     std::signal(SIGPIPE, previous);
+}
+
+// The report's directory moved away while the run writes: the new report
+// cannot be put under a name that is gone, so the run ends with 3 (a
+// missing directory part) and leaves nothing in the directory but the old
+// report, wherever it now is.
+TEST(Replacing, ADirectoryMovedDuringTheRunKeepsOnlyTheOldReport) {
+    if (WindowsProgram) GTEST_SKIP() << "POSIX directories renamed while open";
+    const Sandbox box;
+    std::filesystem::create_directory(box.Dir() / "reports");
+    box.Write("reports/report.txt", "the old report\r\n");
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    const auto [moved, run] =
+        HeldAtItsReport(box, box.PathOf("reports/report.txt"), box.PathOf("reports"), [&](pid_t) {
+            return ::rename(box.PathOf("reports").c_str(), box.PathOf("moved").c_str()) == 0;
+        });
+    std::signal(SIGPIPE, previous);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(run.Status, 3);
+    EXPECT_EQ(run.Out, OutputLine("Runtime error 003 at 0003:0050."));
+    EXPECT_EQ(box.Read("moved/report.txt"), "the old report\r\n");
+    EXPECT_EQ(box.Names(),
+              (std::vector<std::string>{"activity.fifo", "moved", "moved/report.txt"}));
+}
+
+// A report's name as long as a directory holds (255 bytes, and 243, where
+// the name beside would once have been too long) is replaced whole like
+// any other: the name beside is of one length whatever the report's.
+TEST(Replacing, AReportOfTheLongestNameIsReplacedWhole) {
+    if (WindowsProgram) GTEST_SKIP() << "POSIX names of 255 bytes";
+    const Sandbox box;
+    const std::string log = TodaysLog(10);
+    const std::string report = ReportOf(box, log);
+    box.Write("activity.log", log);
+    for (const std::size_t length : {std::size_t{243}, std::size_t{255}}) {
+        const std::string name = std::string(length - 4, 'n') + ".txt";
+        box.Write(name, "old");
+        const struct stat before = StatusOf(box, name);
+        const Outcome run = RunMoxtru(box, {"activity.log", name, "0"}, {.Today = Today});
+        EXPECT_EQ(run.Status, 0) << length;
+        EXPECT_EQ(box.Read(name), report) << length;
+        EXPECT_NE(StatusOf(box, name).st_ino, before.st_ino) << length;
+        EXPECT_EQ(box.Names(), (std::vector<std::string>{"activity.log", name})) << length;
+        std::filesystem::remove(box.Dir() / name);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 #include <vector>
 
 namespace testing_support {
@@ -149,6 +150,15 @@ int RecordingOpen(const char* name, int flags, unsigned mode) {
     Opens.push_back({name, flags, created ? static_cast<unsigned>(status.st_mode & 07777) : 0u});
     return handle;
 }
+// A name in a directory held open, recorded by its whole path.
+int RecordingOpenAt(int directory, const char* name, int flags, unsigned mode) {
+    char path[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(directory);
+    const ssize_t length = ::readlink(link.c_str(), path, sizeof path - 1);
+    const std::string whole =
+        (length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "") + "/" + name;
+    return RecordingOpen(whole.c_str(), flags, mode);
+}
 int RecordingRename(const char* from, const char* to) {
     Renames.emplace_back(from, to);
     if (FailRenameWith != 0) {
@@ -176,6 +186,7 @@ class Making : public ::testing::Test {
         TakenBesideNames = 0;
         host::SystemCalls recording = host::RealSystemCalls();
         recording.Open = RecordingOpen;
+        recording.OpenAt = RecordingOpenAt;
         recording.Rename = RecordingRename;
         recording.Random = MaybeRandom;
         host::UseSystemCalls(recording);
@@ -218,7 +229,7 @@ TEST_F(Making, ANewFileRefusedForWantOfRoomLeavesTheOldReportWhole) {
         EXPECT_EQ(Box.Read("report.txt"), "the old report\r\n") << error;
         EXPECT_EQ(Box.Names(), std::vector<std::string>{"report.txt"}) << error;
         for (const Made& open : Opens) {
-            EXPECT_TRUE(Creates(open.Flags)) << error << ": opened in place: " << open.Name;
+            EXPECT_NE(open.Name, Box.PathOf("report.txt")) << error << ": opened in place";
         }
     }
 }
@@ -273,9 +284,9 @@ TEST_F(Making, AFirstReportIsMadeBesideItsNameAndRenamedIn) {
     EXPECT_EQ(Box.Read("first.txt"), "first\r\n");
 }
 
-// The name beside: the report's name, a dot, eight random letters or digits
-// that differ from run to run in every place, and ".tmp"; without random
-// bytes each try still takes another name.
+// The name beside, in the report's directory: ".moxtru-", eight random
+// letters or digits that differ from run to run in every place, and ".tmp";
+// without random bytes each try still takes another name.
 TEST_F(Making, TheNameBesideHoldsEightRandomLettersThatChangeAtEveryTry) {
     const std::string name = Box.PathOf("r");
     for (const bool missing : {false, true}) {
@@ -287,11 +298,12 @@ TEST_F(Making, TheNameBesideHoldsEightRandomLettersThatChangeAtEveryTry) {
         ASSERT_EQ(beside.size(), 41u) << missing;
         std::vector<std::set<char>> seen(host::BesideRandomLength);
         for (const std::string& tried : beside) {
-            ASSERT_EQ(tried.size(), name.size() + 1 + host::BesideRandomLength + 4) << tried;
-            EXPECT_EQ(tried.substr(0, name.size() + 1), name + ".") << tried;
+            const std::string start = Box.Dir().string() + "/.moxtru-";
+            ASSERT_EQ(tried.size(), start.size() + host::BesideRandomLength + 4) << tried;
+            EXPECT_EQ(tried.substr(0, start.size()), start) << tried;
             EXPECT_EQ(tried.substr(tried.size() - 4), ".tmp") << tried;
             for (std::size_t i = 0; i < host::BesideRandomLength; ++i) {
-                const char ch = tried[name.size() + 1 + i];
+                const char ch = tried[start.size() + i];
                 EXPECT_TRUE((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) << tried;
                 seen[i].insert(ch);
             }
@@ -343,6 +355,7 @@ TEST_F(Making, AnAttributeThatCannotBeGivenKeepsTheReportInPlace) {
     ASSERT_EQ(::stat(name.c_str(), &before), 0);
     host::SystemCalls refusing = host::RealSystemCalls();
     refusing.Open = RecordingOpen;
+    refusing.OpenAt = RecordingOpenAt;
     refusing.GiveAttribute = RefuseToGive;
     host::UseSystemCalls(refusing);
     EXPECT_EQ(Write(name, "new"), (std::pair<std::uint16_t, std::uint16_t>{0, 0}));
@@ -352,6 +365,25 @@ TEST_F(Making, AnAttributeThatCannotBeGivenKeepsTheReportInPlace) {
     EXPECT_EQ(Box.Read("report.txt"), "new\r\n");
     char value[4] = {};
     EXPECT_EQ(::getxattr(name.c_str(), "user.mark", value, sizeof value), 1);
+    EXPECT_EQ(Box.Names(), std::vector<std::string>{"report.txt"});
+}
+
+// A run that fails lets its unfinished file go entirely before the error
+// line is written: removed and closed, so that on a full file system its
+// blocks are free again for that line.
+TEST_F(Making, AnUnfinishedFileDiscardedIsClosedAsWellAsRemoved) {
+    Box.Write("report.txt", "old");
+    host::TextFile file;
+    ASSERT_EQ(host::CreateText(file, Box.PathOf("report.txt").c_str(), host::TextFile{}), 0);
+    host::WriteText(file, std::string(1000, 'u'));
+    ASSERT_EQ(host::EndLine(file), 0);
+    const int handle = file.Handle;
+    ASSERT_EQ(::fcntl(handle, F_GETFD) >= 0, true);
+    host::DiscardUnfinished();
+    errno = 0;
+    EXPECT_EQ(::fcntl(handle, F_GETFD), -1);
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(Box.Read("report.txt"), "old");
     EXPECT_EQ(Box.Names(), std::vector<std::string>{"report.txt"});
 }
 

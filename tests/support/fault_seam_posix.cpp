@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <map>
+#include <set>
 #include <string_view>
 
 namespace testing_support {
@@ -12,6 +14,9 @@ namespace {
 
 Injection* Faults = nullptr;
 std::map<int, bool> OnReport;
+// Directories held open: letting one go cannot fail in any way that
+// matters, so it is neither counted nor failed.
+std::set<int> Directories;
 
 // The errno that stands for the chosen number.
 int ErrnoFor() {
@@ -29,9 +34,15 @@ const host::SystemCalls& Real() {
     return host::RealSystemCalls();
 }
 
-// The report's own name, or one beside it.
+// The report's own name, one beside it (".moxtru-" in its directory), or
+// that directory itself.
 bool IsReport(const char* name) {
-    return !Faults->ReportName.empty() && std::string_view(name).starts_with(Faults->ReportName);
+    if (Faults->ReportName.empty()) return false;
+    const std::string_view named(name);
+    const std::string_view report(Faults->ReportName);
+    const std::string_view directory = report.substr(0, report.rfind('/') + 1);
+    return named.starts_with(report) || named == directory ||
+           (named.starts_with(directory) && named.substr(directory.size()).starts_with(".moxtru-"));
 }
 
 // One call of kind: traced, and failed with the chosen error when its turn comes.
@@ -50,6 +61,21 @@ int FaultyOpen(const char* name, int flags, unsigned mode) {
         return -1;
     }
     const int handle = Real().Open(name, flags, mode);
+    OnReport[handle] = report;
+    if ((flags & O_DIRECTORY) != 0) Directories.insert(handle);
+    return handle;
+}
+// A name in a directory held open: beside the report, where it is one of
+// its names beside.
+int FaultyOpenAt(int directory, const char* name, int flags, unsigned mode) {
+    const bool report =
+        !Faults->ReportName.empty() && std::string_view(name).starts_with(".moxtru-");
+    Faults->Trace.push_back({Kind::Open, report});
+    if (Faults->Fails(Kind::Open)) {
+        errno = ErrnoFor();
+        return -1;
+    }
+    const int handle = Real().OpenAt(directory, name, flags, mode);
     OnReport[handle] = report;
     return handle;
 }
@@ -72,6 +98,7 @@ long FaultyWrite(int handle, const void* from, std::size_t count) {
     return Real().Write(handle, from, count);
 }
 int FaultyClose(int handle) {
+    if (Directories.erase(handle) != 0) return Real().Close(handle);
     Faults->Trace.push_back({Kind::Close, OnReport[handle]});
     const int result = Real().Close(handle); // the handle is gone either way
     if (Faults->Fails(Kind::Close)) {
@@ -86,6 +113,9 @@ int FaultyTruncate(int handle, long length) {
 // Removing what a failure leaves cannot itself be mended, so it never fails.
 int FaultyDelete(const char* name) {
     return Real().Delete(name);
+}
+int FaultyDeleteAt(int directory, const char* name) {
+    return Real().DeleteAt(directory, name);
 }
 int FaultyRename(const char* from, const char* to) {
     return Failing(Kind::Rename, IsReport(to)) ? -1 : Real().Rename(from, to);
@@ -148,6 +178,9 @@ int FaultyOnSignal(int signal, void (*handler)(int)) {
 int FaultyRaise(int signal) {
     return Real().Raise(signal);
 }
+int FaultyHoldStoppingSignals(bool hold) {
+    return Real().HoldStoppingSignals(hold);
+}
 
 const host::SystemCalls Faulty = {FaultyOpen,
                                   FaultyRead,
@@ -155,6 +188,8 @@ const host::SystemCalls Faulty = {FaultyOpen,
                                   FaultyClose,
                                   FaultyTruncate,
                                   FaultyDelete,
+                                  FaultyOpenAt,
+                                  FaultyDeleteAt,
                                   FaultyRename,
                                   FaultyTime,
                                   FaultyStatus,
@@ -171,13 +206,15 @@ const host::SystemCalls Faulty = {FaultyOpen,
                                   FaultySync,
                                   FaultyRandom,
                                   FaultyOnSignal,
-                                  FaultyRaise};
+                                  FaultyRaise,
+                                  FaultyHoldStoppingSignals};
 
 } // namespace
 
 void UseFaultyCalls(Injection& faults) {
     Faults = &faults;
     OnReport.clear();
+    Directories.clear();
     host::UseSystemCalls(Faulty);
 }
 
