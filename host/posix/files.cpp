@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,9 +126,10 @@ bool Listed(const char* names, long length, const char* attribute) {
 
 // Each attribute of the old file that the new one lacks or holds with
 // another value (a label, an access-control list, a user's) is given to
-// it; one the new file got that the old one lacks (a directory's default
-// access-control list) is taken away, so that the new report allows no
-// more than the old one did. False, errno set, when any cannot be.
+// it; an access-control list the new file got that the old one lacks (from
+// the directory's default list) is taken away, so that the new report
+// allows no more than the old one did. What else the system gave the new
+// file (its own label) stays. False, errno set, when any cannot be.
 bool KeepsAttributes(int handle, const char* name) {
     const long old = ListLength(Calls.AttributeList(name, Kept.OldNames, AttributeRoom));
     const long made = ListLength(Calls.HandleAttributeList(handle, Kept.NewNames, AttributeRoom));
@@ -143,11 +146,9 @@ bool KeepsAttributes(int handle, const char* name) {
             0)
             return false;
     }
-    for (long at = 0; at < made; at += static_cast<long>(std::strlen(Kept.NewNames + at)) + 1) {
-        const char* attribute = Kept.NewNames + at;
-        if (!Listed(Kept.OldNames, old, attribute) && Calls.DropAttribute(handle, attribute) != 0)
-            return false;
-    }
+    constexpr const char* AccessList = "system.posix_acl_access";
+    if (Listed(Kept.NewNames, made, AccessList) && !Listed(Kept.OldNames, old, AccessList))
+        return Calls.DropAttribute(handle, AccessList) == 0;
     return true;
 }
 
@@ -178,7 +179,7 @@ const char* OwnName() {
 
 // The unfinished file removed from its directory, which is let go.
 void RemoveBeside() {
-    Calls.DeleteAt(Pending.Directory, OwnName());
+    if (Named != 0) Calls.DeleteAt(Pending.Directory, OwnName());
     Calls.Close(Pending.Directory);
     Pending.Directory = -1;
     Named = 0;
@@ -225,13 +226,95 @@ Verdict Refusal(int error, const char* name) {
             ErrorNumberFor(error, FileAction::Create, name)};
 }
 
+// The name beside made at random, again for a name already taken; a
+// stopping signal waits from before the file is made until it is known to
+// be this run's, which the handler then removes. The handle, or below 0.
+int MakeNamed(const char* own, unsigned mode) {
+    constexpr int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags;
+    Calls.HoldStoppingSignals(true);
+    int handle = -1;
+    for (int tries = 0; handle < 0 && tries < BesideTries; ++tries) {
+        if (!FixedBesideName(Pending.Beside, sizeof Pending.Beside, Pending.Beside,
+                             RandomNumber(tries), "/"))
+            break;
+        handle = Calls.OpenAt(Pending.Directory, own, Flags, mode);
+        if (handle < 0 && errno != EEXIST) break;
+    }
+    const int created = errno;
+    // Held while the file is written, so that a later run tells it from a
+    // dead run's leftover.
+    if (handle >= 0) Calls.Lock(handle, true);
+    Named = handle >= 0 ? 1 : 0;
+    Calls.HoldStoppingSignals(false);
+    errno = created;
+    return handle;
+}
+
+// ---- Dead runs' leftovers ---------------------------------------------------------
+
+// A run killed outright where new files must have names leaves its file
+// beside the report. The next such run removes every one that no run holds
+// locked and that has not changed for a minute (a live run locks its file
+// the moment it makes it); never its own, never a live run's.
+constexpr std::time_t LeftoverAge = 60; // seconds
+unsigned char Entries[4096];
+
+bool IsLeftoverName(const char* entry) {
+    static constexpr char Start[] = ".moxtru-";
+    std::size_t length = 0;
+    while (entry[length] != '\0') ++length;
+    return length == FixedBesideLength && std::strncmp(entry, Start, sizeof Start - 1) == 0 &&
+           std::strcmp(entry + length - 4, ".tmp") == 0 && std::strcmp(entry, OwnName()) != 0;
+}
+
+void RemoveIfDead(const char* entry, std::time_t now) {
+    const int handle =
+        Calls.OpenAt(Pending.Directory, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | CommonFlags, 0);
+    if (handle < 0) return;
+    struct stat status {};
+    if (Calls.Status(handle, &status) == 0 && S_ISREG(status.st_mode) &&
+        now - status.st_mtime >= LeftoverAge && Calls.Lock(handle, false) == 0)
+        Calls.DeleteAt(Pending.Directory, entry);
+    Calls.Close(handle);
+}
+
+void RemoveDeadLeftovers() {
+    const int directory =
+        Calls.OpenAt(Pending.Directory, ".", O_RDONLY | O_DIRECTORY | CommonFlags, 0);
+    if (directory < 0) return;
+    const std::time_t now = Calls.Time(nullptr);
+    for (long got; (got = Calls.DirectoryEntries(directory, Entries, sizeof Entries)) > 0;) {
+        for (long at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(Entries + at);
+            if (IsLeftoverName(entry->d_name)) RemoveIfDead(entry->d_name, now);
+            at += entry->d_reclen;
+        }
+    }
+    Calls.Close(directory);
+}
+
+// A name beside given to the finished unnamed file, for the rename:
+// 0 or the error.
+int LinkIn(int handle) {
+    Calls.HoldStoppingSignals(true);
+    int error = EEXIST;
+    for (int tries = 0; error == EEXIST && tries < BesideTries; ++tries) {
+        if (!FixedBesideName(Pending.Beside, sizeof Pending.Beside, Pending.Beside,
+                             RandomNumber(tries), "/"))
+            break;
+        error = Calls.Link(handle, Pending.Directory, OwnName()) == 0 ? 0 : errno;
+    }
+    Named = error == 0 ? 1 : 0;
+    Calls.HoldStoppingSignals(false);
+    return error;
+}
+
 // A new file under a name made at random beside name, created exclusively
 // and never through a link, so that nothing planted there is written
 // through and no leftover stops the run: a taken name is made again. It is
 // its owner's alone until, with old, it gets that file's owner, group,
 // attributes and mode. Nothing is left behind when it fails.
 Verdict MakeFileBeside(TextFile& file, const char* name, const struct stat* old) {
-    constexpr int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | CommonFlags;
     // One at a time: a second file while one is unfinished is written in place.
     if (Pending.Handle >= 0) return {Standing::InPlace, TooManyOpenFiles};
     // A name no directory can hold is left to the open in place, which says so.
@@ -250,20 +333,16 @@ Verdict MakeFileBeside(TextFile& file, const char* name, const struct stat* old)
     // name that cannot be looked at is.
     if (Pending.Directory < 0)
         return {Standing::InPlace, ErrorNumberFor(errno, FileAction::Open, name)};
-    // A stopping signal waits from before the file is made until it is
-    // known to be this run's, which the handler then removes.
-    Calls.HoldStoppingSignals(true);
-    int handle = -1;
-    for (int tries = 0; handle < 0 && tries < BesideTries; ++tries) {
-        if (!FixedBesideName(Pending.Beside, sizeof Pending.Beside, name, RandomNumber(tries), "/"))
-            break;
-        handle = Calls.OpenAt(Pending.Directory, own, Flags, old != nullptr ? 0600 : 0666);
-        if (handle < 0 && errno != EEXIST) break;
+    const unsigned mode = old != nullptr ? 0600 : 0666;
+    // Where the file system allows, the new file has no name until it is
+    // whole, so that a run killed outright leaves nothing behind.
+    int handle = Calls.OpenAt(Pending.Directory, ".", O_WRONLY | O_TMPFILE | CommonFlags, mode);
+    // Elsewhere (and wherever the unnamed file is refused, which the
+    // named one then meets and says why) it is made under a name.
+    if (handle < 0) {
+        handle = MakeNamed(own, mode);
+        if (handle >= 0) RemoveDeadLeftovers();
     }
-    const int created = errno;
-    Named = handle >= 0 ? 1 : 0;
-    Calls.HoldStoppingSignals(false);
-    errno = created;
     if (handle < 0) {
         const Verdict refused = Refusal(errno, Pending.Beside);
         Calls.Close(Pending.Directory);
@@ -331,6 +410,7 @@ std::uint16_t CopyInPlace() {
 std::uint16_t PutInPlace(int handle) {
     Pending.Handle = -1;
     int error = Calls.Sync(handle) == 0 ? 0 : errno;
+    if (error == 0 && Named == 0) error = LinkIn(handle);
     if (Calls.Close(handle) != 0 && error == 0 && errno != EINTR) error = errno;
     if (error == 0 && Calls.Rename(Pending.Beside, Pending.Name) == 0) {
         Calls.Close(Pending.Directory);

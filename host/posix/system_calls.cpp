@@ -2,9 +2,12 @@
 // has put others in their place.
 #include "host/posix/system_calls.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -25,6 +28,17 @@ const SystemCalls Real = {
         return ::openat(directory, name, flags, mode);
     },
     [](int directory, const char* name) { return ::unlinkat(directory, name, 0); },
+    [](int handle, int directory, const char* name) {
+        char path[32];
+        std::snprintf(path, sizeof path, "/proc/self/fd/%d", handle);
+        const int linked = ::linkat(AT_FDCWD, path, directory, name, AT_SYMLINK_FOLLOW);
+        if (linked == 0 || errno != ENOENT) return linked;
+        return ::linkat(handle, "", directory, name, AT_EMPTY_PATH);
+    },
+    [](int handle, bool wait) { return ::flock(handle, LOCK_EX | (wait ? 0 : LOCK_NB)); },
+    [](int directory, void* into, std::size_t size) -> long {
+        return ::getdents64(directory, into, size);
+    },
     [](const char* from, const char* to) { return ::rename(from, to); },
     [](std::time_t* into) { return std::time(into); },
     [](int handle, struct stat* into) { return ::fstat(handle, into); },

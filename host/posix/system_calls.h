@@ -19,6 +19,15 @@ struct SystemCalls {
     // openat and unlinkat, a name in the directory open as directory.
     int (*OpenAt)(int directory, const char* name, int flags, unsigned mode);
     int (*DeleteAt)(int directory, const char* name);
+    // A name in directory given to the open file handle, which had none
+    // (made with O_TMPFILE): linkat through /proc/self/fd, or, without
+    // /proc, through the handle itself.
+    int (*Link)(int handle, int directory, const char* name);
+    // An exclusive lock on an open file (flock), waited for or not.
+    int (*Lock)(int handle, bool wait);
+    // The next entries of a directory open for reading, as getdents64 gives
+    // them: the bytes given, 0 at the end, or below 0.
+    long (*DirectoryEntries)(int directory, void* into, std::size_t size);
     int (*Rename)(const char* from, const char* to);
     std::time_t (*Time)(std::time_t* into);
     // fstat, and stat or lstat (follow false: a link itself).

@@ -181,7 +181,10 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
             return {ErrorLine(chosen, 0x0001'0030), OldReport, false};
         }
         if (op.OnReport && i < marks.FirstWrite) {
-            if ((i < marks.InPlaceOpen || refusalInPlace) && !onward) return completed;
+            const bool triedAgain = layout == Layout::Beside && i == marks.InPlaceOpen &&
+                                    testing_support::NewFileTriedTwice();
+            if ((i < marks.InPlaceOpen || triedAgain || refusalInPlace) && !onward)
+                return completed;
             return {ErrorLine(testing_support::NumberShown(true, chosen), 0x0003'0010), OldReport,
                     true};
         }

@@ -529,31 +529,41 @@ std::vector<pid_t> Children() {
     return children;
 }
 
-// A run whose log is a pipe fed part of the log: once a new file stands
-// beside the report (names, more names than before, in directory), the
-// action is taken with the run's process, then the pipe is closed and the
-// run goes on to its end. Whether the action was taken; the run's outcome.
+// Whether the process holds a file of directory open for writing (the new
+// report, which may have no name there yet), the pipe aside.
+bool WritesIn(pid_t process, const std::string& directory, const std::string& pipe) {
+    const std::string fds = "/proc/" + std::to_string(process) + "/fd";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+        if (target.starts_with(directory + "/") && target != pipe) return true;
+    }
+    return false;
+}
+
+// A run whose log is a pipe fed part of the log: once it writes a new file
+// in directory beside the report, the action is taken with the run's
+// process, then the pipe is closed and the run goes on to its end. Whether
+// the action was taken; the run's outcome.
 std::pair<bool, Outcome> HeldAtItsReport(const Sandbox& box, const std::string& report,
                                          const std::string& directory,
                                          const std::function<bool(pid_t)>& action) {
     const std::string fifo = box.PathOf("activity.fifo");
     std::filesystem::remove(fifo);
     EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto count = [&] {
-        return std::distance(std::filesystem::directory_iterator(directory),
-                             std::filesystem::directory_iterator());
-    };
-    const auto before = count();
     std::atomic<bool> taken = false;
     std::thread feeder([&] {
         const int pipe = ::open(fifo.c_str(), O_WRONLY);
         if (pipe < 0) return;
         const std::string part = TodaysLog(50);
         if (::write(pipe, part.data(), part.size()) == static_cast<ssize_t>(part.size())) {
-            for (int wait = 0; wait < 2000 && count() == before; ++wait)
+            const auto writing = [&] {
+                const std::vector<pid_t> children = Children();
+                return children.size() == 1 && WritesIn(children[0], directory, fifo);
+            };
+            for (int wait = 0; wait < 2000 && !writing(); ++wait)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const std::vector<pid_t> children = Children();
-            if (count() > before && children.size() == 1) taken = action(children[0]);
+            if (writing()) taken = action(Children()[0]);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ::close(pipe);
@@ -565,13 +575,14 @@ std::pair<bool, Outcome> HeldAtItsReport(const Sandbox& box, const std::string& 
 
 // A run stopped while its report is written (a service stopped, a timeout,
 // a hang-up) removes its unfinished file and ends by the same signal; the
-// old report stays as it was.
+// old report stays as it was. One killed outright leaves nothing either:
+// its new file has no name until it is whole.
 TEST(Replacing, AStoppingSignalRemovesTheUnfinishedFileAndEndsTheRunByIt) {
     if (WindowsProgram) GTEST_SKIP() << "POSIX signals";
     const Sandbox box;
     box.Write("report.txt", "the old report\r\n");
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
         const auto [sent, run] =
             HeldAtItsReport(box, "report.txt", box.Dir().string(),
                             [&](pid_t child) { return ::kill(child, signal) == 0; });

@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -128,9 +132,14 @@ int FailRenameWith = 0;     // errno for every rename
 bool RandomMissing = false; // no random bytes at all
 int TakenBesideNames = 0;   // so many new files beside find their name taken
 
-bool Creates(int flags) {
+bool CreatesNamed(int flags) {
     return (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0;
 }
+// A new file, with a name or (O_TMPFILE) without one.
+bool Creates(int flags) {
+    return CreatesNamed(flags) || (flags & O_TMPFILE) == O_TMPFILE;
+}
+std::vector<std::string> Linked; // every name tried for a file without one
 
 int RecordingOpen(const char* name, int flags, unsigned mode) {
     if (Creates(flags) && FailBesideWith != 0) {
@@ -138,7 +147,7 @@ int RecordingOpen(const char* name, int flags, unsigned mode) {
         errno = FailBesideWith;
         return -1;
     }
-    if (Creates(flags) && TakenBesideNames > 0) {
+    if (CreatesNamed(flags) && TakenBesideNames > 0) {
         --TakenBesideNames;
         Opens.push_back({name, flags, 0});
         errno = EEXIST;
@@ -150,14 +159,38 @@ int RecordingOpen(const char* name, int flags, unsigned mode) {
     Opens.push_back({name, flags, created ? static_cast<unsigned>(status.st_mode & 07777) : 0u});
     return handle;
 }
-// A name in a directory held open, recorded by its whole path.
-int RecordingOpenAt(int directory, const char* name, int flags, unsigned mode) {
+// The whole path of a name in a directory held open.
+std::string InDirectory(int directory, const char* name) {
     char path[4096] = {};
     const std::string link = "/proc/self/fd/" + std::to_string(directory);
     const ssize_t length = ::readlink(link.c_str(), path, sizeof path - 1);
-    const std::string whole =
-        (length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "") + "/" + name;
-    return RecordingOpen(whole.c_str(), flags, mode);
+    return (length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "") + "/" + name;
+}
+int RecordingOpenAt(int directory, const char* name, int flags, unsigned mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        // Made for real in the directory, recorded by the directory's name.
+        if (FailBesideWith != 0) {
+            Opens.push_back({InDirectory(directory, name), flags, 0});
+            errno = FailBesideWith;
+            return -1;
+        }
+        const int handle = host::RealSystemCalls().OpenAt(directory, name, flags, mode);
+        struct stat status {};
+        const bool made = handle >= 0 && ::fstat(handle, &status) == 0;
+        Opens.push_back({InDirectory(directory, name), flags,
+                         made ? static_cast<unsigned>(status.st_mode & 07777) : 0u});
+        return handle;
+    }
+    return RecordingOpen(InDirectory(directory, name).c_str(), flags, mode);
+}
+int RecordingLink(int handle, int directory, const char* name) {
+    Linked.push_back(InDirectory(directory, name));
+    if (TakenBesideNames > 0) {
+        --TakenBesideNames;
+        errno = EEXIST;
+        return -1;
+    }
+    return host::RealSystemCalls().Link(handle, directory, name);
 }
 int RecordingRename(const char* from, const char* to) {
     Renames.emplace_back(from, to);
@@ -180,6 +213,7 @@ class Making : public ::testing::Test {
     void SetUp() override {
         Opens.clear();
         Renames.clear();
+        Linked.clear();
         FailBesideWith = 0;
         FailRenameWith = 0;
         RandomMissing = false;
@@ -187,6 +221,7 @@ class Making : public ::testing::Test {
         host::SystemCalls recording = host::RealSystemCalls();
         recording.Open = RecordingOpen;
         recording.OpenAt = RecordingOpenAt;
+        recording.Link = RecordingLink;
         recording.Rename = RecordingRename;
         recording.Random = MaybeRandom;
         host::UseSystemCalls(recording);
@@ -205,11 +240,13 @@ class Making : public ::testing::Test {
         return {created, ended != 0 ? ended : closed};
     }
 
-    // The names of the new files tried beside name, in order.
+    // The names tried beside the report, in order: a new file's, or those
+    // given to a new file made without one.
     static std::vector<std::string> BesideNames() {
         std::vector<std::string> names;
         for (const Made& open : Opens)
-            if (Creates(open.Flags)) names.push_back(open.Name);
+            if (CreatesNamed(open.Flags)) names.push_back(open.Name);
+        names.insert(names.end(), Linked.begin(), Linked.end());
         return names;
     }
 
@@ -253,6 +290,7 @@ TEST_F(Making, TheNewFileOfAPrivateReportIsItsOwnersAloneFromItsCreation) {
         Box.Write("report.txt", "old");
         ::chmod(Box.PathOf("report.txt").c_str(), mode);
         Opens.clear();
+        Linked.clear();
         EXPECT_EQ(Write(Box.PathOf("report.txt"), "new").second, 0) << mode;
         const std::vector<std::string> beside = BesideNames();
         ASSERT_EQ(beside.size(), 1u) << mode;
@@ -292,6 +330,7 @@ TEST_F(Making, TheNameBesideHoldsEightRandomLettersThatChangeAtEveryTry) {
     for (const bool missing : {false, true}) {
         RandomMissing = missing;
         Opens.clear();
+        Linked.clear();
         TakenBesideNames = 40;
         EXPECT_EQ(Write(name, "x").second, 0) << missing;
         const std::vector<std::string> beside = BesideNames();
@@ -356,6 +395,7 @@ TEST_F(Making, AnAttributeThatCannotBeGivenKeepsTheReportInPlace) {
     host::SystemCalls refusing = host::RealSystemCalls();
     refusing.Open = RecordingOpen;
     refusing.OpenAt = RecordingOpenAt;
+    refusing.Link = RecordingLink;
     refusing.GiveAttribute = RefuseToGive;
     host::UseSystemCalls(refusing);
     EXPECT_EQ(Write(name, "new"), (std::pair<std::uint16_t, std::uint16_t>{0, 0}));
@@ -385,6 +425,81 @@ TEST_F(Making, AnUnfinishedFileDiscardedIsClosedAsWellAsRemoved) {
     EXPECT_EQ(errno, EBADF);
     EXPECT_EQ(Box.Read("report.txt"), "old");
     EXPECT_EQ(Box.Names(), std::vector<std::string>{"report.txt"});
+}
+
+// Where the file system makes no file without a name, the new file has one
+// from the start: a stopping signal then removes it, and the run dies by
+// that signal.
+int NoUnnamedFiles(int directory, const char* name, int flags, unsigned mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return host::RealSystemCalls().OpenAt(directory, name, flags, mode);
+}
+
+void StoppedWhileWriting(const std::string& name, int signal) {
+    host::SystemCalls named = host::RealSystemCalls();
+    named.OpenAt = NoUnnamedFiles;
+    host::UseSystemCalls(named);
+    host::TextFile file;
+    if (host::CreateText(file, name.c_str(), host::TextFile{}) != 0) std::_Exit(3);
+    host::WriteText(file, std::string(500, 'p'));
+    if (host::EndLine(file) != 0) std::_Exit(4);
+    ::raise(signal);
+    std::_Exit(5); // not reached: the signal ends the process
+}
+
+TEST(StoppingSignals, RemoveANamedUnfinishedFileAndEndTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child works in this sandbox
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const Sandbox box;
+        box.Write("report.txt", "old");
+        EXPECT_EXIT(StoppedWhileWriting(box.PathOf("report.txt"), signal),
+                    ::testing::KilledBySignal(signal), "")
+            << signal;
+        EXPECT_EQ(box.Names(), std::vector<std::string>{"report.txt"}) << signal;
+        EXPECT_EQ(box.Read("report.txt"), "old") << signal;
+    }
+}
+
+// Where new files must have names, a run killed outright leaves one; the
+// next run removes a dead run's, and never a live run's (locked) nor one
+// just made (which its run is about to lock), nor anything not of its own
+// naming.
+TEST(Leftovers, OfDeadRunsAreRemovedAndNoOtherFile) {
+    const Sandbox box;
+    box.Write("report.txt", "old");
+    const auto old = [&](const std::string& name) {
+        box.Write(name, "left over");
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, box.PathOf(name).c_str(), times, 0), 0);
+    };
+    old(".moxtru-deadrun1.tmp");
+    old(".moxtru-liverun1.tmp");
+    old(".moxtru-short.tmp");
+    old("report.txt.k3v9x0qa.tmp");
+    box.Write(".moxtru-justmade.tmp", "");
+    const int live = ::open(box.PathOf(".moxtru-liverun1.tmp").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    host::SystemCalls named = host::RealSystemCalls();
+    named.OpenAt = NoUnnamedFiles;
+    host::UseSystemCalls(named);
+    host::TextFile file;
+    const std::uint16_t created =
+        host::CreateText(file, box.PathOf("report.txt").c_str(), host::TextFile{});
+    host::WriteText(file, "new");
+    const std::uint16_t ended = host::EndLine(file);
+    const std::uint16_t closed = host::CloseText(file);
+    host::UseSystemCalls(host::RealSystemCalls());
+    ::close(live);
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(box.Read("report.txt"), "new\r\n");
+    EXPECT_EQ(box.Names(), (std::vector<std::string>{".moxtru-justmade.tmp", ".moxtru-liverun1.tmp",
+                                                     ".moxtru-short.tmp", "report.txt",
+                                                     "report.txt.k3v9x0qa.tmp"}));
 }
 
 } // namespace

@@ -57,6 +57,10 @@ void Release(host::FileHandle handle);
 // other ends the run and leaves the old report whole.
 [[nodiscard]] bool RefusalWritesInPlace(std::uint16_t chosen);
 
+// Whether the new file's first open failing alone is followed by another
+// way of making it (POSIX: a file without a name, then one with a name).
+[[nodiscard]] bool NewFileTriedTwice();
+
 // Each system's part: its host's calls replaced by ones that count and fail
 // as faults says, and the real ones put back.
 void UseFaultyCalls(Injection& faults);

@@ -66,10 +66,11 @@ int FaultyOpen(const char* name, int flags, unsigned mode) {
     return handle;
 }
 // A name in a directory held open: beside the report, where it is one of
-// its names beside.
+// its names beside or a new file without a name.
 int FaultyOpenAt(int directory, const char* name, int flags, unsigned mode) {
     const bool report =
-        !Faults->ReportName.empty() && std::string_view(name).starts_with(".moxtru-");
+        !Faults->ReportName.empty() &&
+        (std::string_view(name).starts_with(".moxtru-") || (flags & O_TMPFILE) == O_TMPFILE);
     Faults->Trace.push_back({Kind::Open, report});
     if (Faults->Fails(Kind::Open)) {
         errno = ErrnoFor();
@@ -116,6 +117,18 @@ int FaultyDelete(const char* name) {
 }
 int FaultyDeleteAt(int directory, const char* name) {
     return Real().DeleteAt(directory, name);
+}
+// Locking the new file and looking for dead runs' leftovers never fail:
+// neither changes what the run writes.
+int FaultyLock(int handle, bool wait) {
+    return Real().Lock(handle, wait);
+}
+long FaultyDirectoryEntries(int directory, void* into, std::size_t size) {
+    return Real().DirectoryEntries(directory, into, size);
+}
+// Naming the finished report beside its name is a step of putting it in place.
+int FaultyLink(int handle, int directory, const char* name) {
+    return Failing(Kind::Rename, OnReport[handle]) ? -1 : Real().Link(handle, directory, name);
 }
 int FaultyRename(const char* from, const char* to) {
     return Failing(Kind::Rename, IsReport(to)) ? -1 : Real().Rename(from, to);
@@ -190,6 +203,9 @@ const host::SystemCalls Faulty = {FaultyOpen,
                                   FaultyDelete,
                                   FaultyOpenAt,
                                   FaultyDeleteAt,
+                                  FaultyLink,
+                                  FaultyLock,
+                                  FaultyDirectoryEntries,
                                   FaultyRename,
                                   FaultyTime,
                                   FaultyStatus,
@@ -233,6 +249,10 @@ bool WaitedFor(Kind, std::uint16_t) {
 
 bool RefusalWritesInPlace(std::uint16_t chosen) {
     return chosen == 5; // a directory that takes no new name, an owner not to be given
+}
+
+bool NewFileTriedTwice() {
+    return true; // a file without a name, then one with a name
 }
 
 } // namespace testing_support

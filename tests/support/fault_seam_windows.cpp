@@ -178,4 +178,8 @@ bool RefusalWritesInPlace(std::uint16_t chosen) {
     return chosen != 101; // no room for the new file ends the run, the old report whole
 }
 
+bool NewFileTriedTwice() {
+    return false;
+}
+
 } // namespace testing_support
