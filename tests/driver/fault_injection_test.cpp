@@ -148,10 +148,15 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
                  std::size_t failing, bool onward, std::uint16_t chosen) {
     const Expected completed{"", report, true};
     const Landmarks marks = Find(clean);
+    // Whether the report's last rename, the one that gives it its name,
+    // comes before at.
     const auto renamedBefore = [&](std::size_t at) {
-        return std::any_of(
-            clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(at),
-            [](const Operation& op) { return op.What == Kind::Rename && op.OnReport; });
+        return std::none_of(
+                   clean.begin() + static_cast<std::ptrdiff_t>(at), clean.end(),
+                   [](const Operation& op) { return op.What == Kind::Rename && op.OnReport; }) &&
+               std::any_of(
+                   clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(at),
+                   [](const Operation& op) { return op.What == Kind::Rename && op.OnReport; });
     };
     // Beside, the last open before the first write is the new file's: a
     // failure before it only sends the report to be written in place, and
