@@ -116,11 +116,6 @@ bool SameFile(const TextFile& a, const TextFile& b) {
     return Identified(a) && Identified(b) && a.Device == b.Device && a.Inode == b.Inode;
 }
 
-bool IsDirectory(const char* name) {
-    const dos::Outcome looked = Calls.Attributes(name);
-    return looked.Error == 0 && (looked.Value & dos::DirectoryAttribute) != 0;
-}
-
 bool IsCharacterDevice(std::uint16_t handle) {
     const dos::Outcome device = Calls.DeviceInformation(handle);
     return device.Error == 0 && (device.Value & dos::CharacterDevice) != 0;
@@ -269,16 +264,54 @@ void AsideName(char (&into)[sizeof(dos::CanonicalName)]) {
     __builtin_memcpy(into + end, ".OLD", 5);
 }
 
+// The finished report copied over the old one, for a directory that will
+// not rename it: made anew with 3Ch, which empties it, then written, as a
+// report written in place is. 0 or DOS's code.
+std::uint16_t CopyOverOld() {
+    const dos::Outcome from = Calls.Open(Pending.Made, dos::OpenReading);
+    if (from.Error != 0) return from.Error;
+    const dos::Outcome to = Calls.Create(Pending.Name);
+    std::uint16_t error = to.Error;
+    while (error == 0) {
+        const dos::Outcome read = Calls.Read(from.Value, NameBytes, ComparedBytes);
+        if (read.Error != 0 || read.Value == 0) {
+            error = read.Error;
+            break;
+        }
+        const dos::Outcome written = Calls.Write(to.Value, NameBytes, read.Value);
+        error = written.Error != 0 ? written.Error : written.Value != read.Value ? DiskFull : 0;
+    }
+    if (to.Error == 0) {
+        const dos::Outcome closed = Calls.Close(to.Value);
+        if (error == 0) error = closed.Error;
+    }
+    Calls.Close(from.Value);
+    return error;
+}
+
 // The old report renamed aside, the new one renamed to its name, the old
 // one deleted: the name is absent only between the two renames, and a
 // failure at any step puts the old report back and removes the new one.
+// A directory that will not rename the old report aside (DOSBox's rename
+// takes a free entry, and the new file took the last) gets the finished
+// report copied over the old one in place instead.
 std::uint16_t PutInPlace(std::uint16_t closeError) {
     Pending.Handle = NoHandle;
     char aside[sizeof(dos::CanonicalName)];
     AsideName(aside);
     dos::Outcome failed = {closeError, 0};
-    if (failed.Error == 0 && Pending.Replacing) failed = Calls.Rename(Pending.Name, aside);
-    if (failed.Error == 0) {
+    bool copied = false;
+    if (failed.Error == 0 && Pending.Replacing) {
+        failed = Calls.Rename(Pending.Name, aside);
+        // The new file's name was no file's when it was made, so a file of
+        // that name with OLD is what a run cut off between its renames left
+        // (DOSBox gives the same names in every session): it is removed.
+        if (failed.Error != 0 && Calls.Delete(aside).Error == 0)
+            failed = Calls.Rename(Pending.Name, aside);
+        copied = failed.Error != 0;
+        if (copied) failed.Error = CopyOverOld();
+    }
+    if (failed.Error == 0 && !copied) {
         failed = Calls.Rename(Pending.Made, Pending.Name);
         if (failed.Error == 0 && Pending.Replacing) {
             const dos::Outcome deleted = Calls.Delete(aside);
@@ -287,9 +320,10 @@ std::uint16_t PutInPlace(std::uint16_t closeError) {
             Calls.Rename(Pending.Name, Pending.Made);
         }
         if (Pending.Replacing) Calls.Rename(aside, Pending.Name);
+        if (failed.Error == 0) return 0;
     }
-    if (failed.Error == 0) return 0;
     Calls.Delete(Pending.Made);
+    if (failed.Error == 0) return 0;
     return closeError != 0 ? closeError : ErrorNumberFor(failed.Error, FileAction::Close, "");
 }
 
@@ -300,11 +334,15 @@ std::uint16_t Create(TextFile& file, const char* name) {
     return Adopt(file, created.Value, true, name);
 }
 
-// What no file may be written to: a name with a wildcard, and a directory,
-// which is looked for first: DOS refuses it with 5, but some give 2.
+// What no file may be written to: a name with a wildcard, a directory and
+// a read-only file, which are looked for first: DOS refuses them with 5,
+// but some give 2 for a directory, and DOSBox empties a read-only file.
 [[gnu::always_inline]] inline Verdict Unwritable(const char* name) {
     if (HasWildcard(name)) return {Standing::Refused, PathNotFound};
-    if (IsDirectory(name)) return {Standing::Refused, AccessDenied};
+    const dos::Outcome looked = Calls.Attributes(name);
+    if (looked.Error == 0 &&
+        (looked.Value & (dos::DirectoryAttribute | dos::ReadOnlyAttribute)) != 0)
+        return {Standing::Refused, AccessDenied};
     return {Standing::InPlace, 0};
 }
 

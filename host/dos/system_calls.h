@@ -43,6 +43,7 @@ inline constexpr std::uint8_t FromHere = 1;
 inline constexpr std::uint8_t FromEnd = 2;
 // Read-only, hidden, system: a file DOS's create refuses or keeps apart.
 inline constexpr std::uint16_t KeptAttributes = 0x07;
+inline constexpr std::uint16_t ReadOnlyAttribute = 0x01;
 inline constexpr std::uint16_t DirectoryAttribute = 0x10;
 inline constexpr std::uint16_t CharacterDevice = 0x80;
 // DOS's codes the error numbers make something of.

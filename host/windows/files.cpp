@@ -35,11 +35,54 @@ int RealTruncate(HANDLE handle) {
     return ::SetFilePointer(handle, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
            ::SetEndOfFile(handle);
 }
-int RealDelete(const wchar_t* name) {
-    return ::DeleteFileW(name);
+int RealRename(HANDLE handle, const wchar_t* to) {
+    // The information's size holds its name; the name needs no terminator.
+    alignas(FILE_RENAME_INFO) static unsigned char
+        room[sizeof(FILE_RENAME_INFO) + WideCapacity * sizeof(wchar_t)];
+    std::size_t length = 0;
+    while (to[length] != L'\0') ++length;
+    if (length >= WideCapacity) {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return 0;
+    }
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(room);
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(length * sizeof(wchar_t));
+    __builtin_memcpy(info->FileName, to, (length + 1) * sizeof(wchar_t));
+    return ::SetFileInformationByHandle(handle, FileRenameInfo, info, sizeof room);
 }
-int RealMove(const wchar_t* from, const wchar_t* to) {
-    return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+int RealRemove(HANDLE handle) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                        sizeof disposition);
+}
+int RealRewind(HANDLE handle) {
+    return ::SetFilePointer(handle, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+}
+HANDLE RealClaim(const wchar_t* name) {
+    return ::CreateFileW(name, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+unsigned long RealFinalName(HANDLE handle, wchar_t* into, unsigned long capacity) {
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, into, capacity, FILE_NAME_NORMALIZED);
+    return length < capacity ? length : 0;
+}
+void* RealFindFirst(const wchar_t* pattern, FoundName* into) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return nullptr;
+    __builtin_memcpy(into->Name, found.cFileName, sizeof into->Name);
+    return search;
+}
+int RealFindNext(void* search, FoundName* into) {
+    WIN32_FIND_DATAW found{};
+    if (!::FindNextFileW(search, &found)) return 0;
+    __builtin_memcpy(into->Name, found.cFileName, sizeof into->Name);
+    return 1;
+}
+int RealFindEnd(void* search) {
+    return ::FindClose(search);
 }
 unsigned long RealType(HANDLE handle) {
     ::SetLastError(NO_ERROR);
@@ -73,9 +116,10 @@ int RealRandom(void* into, unsigned long count) {
     return 1;
 }
 
-const SystemCalls Real = {RealOpen,          RealRead, RealWrite, RealClose, RealTruncate,
-                          RealDelete,        RealMove, RealType,  RealInfo,  RealAttributes,
-                          RealSetAttributes, RealSync, RealRandom};
+const SystemCalls Real = {RealOpen,       RealRead,          RealWrite,   RealClose, RealTruncate,
+                          RealRename,     RealRemove,        RealRewind,  RealClaim, RealFinalName,
+                          RealFindFirst,  RealFindNext,      RealFindEnd, RealType,  RealInfo,
+                          RealAttributes, RealSetAttributes, RealSync,    RealRandom};
 SystemCalls Calls = Real;
 
 HANDLE OpenHandle(const wchar_t* name, DWORD access, DWORD share, DWORD disposition) {
@@ -171,13 +215,20 @@ std::uint16_t Open(TextFile& file, const char* name, DWORD access, DWORD disposi
 // ---- Writing beside, then moving over --------------------------------------
 
 // The one file being written beside the name it is to replace; a run
-// writes one file at a time.
+// writes one file at a time. The new file is held with delete access and
+// without delete sharing while it is written: no other program can hold it
+// in a way that keeps it from its name, and a later run can tell it from a
+// dead run's leftover, which no handle holds.
 struct Unfinished {
     HANDLE Handle = nullptr;
     wchar_t Beside[WideCapacity] = {};
     wchar_t Name[WideCapacity] = {};
+    bool OverHeld = false; // written over the old file in place when that is held open
 };
 Unfinished Pending;
+
+constexpr DWORD BesideAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
+constexpr DWORD BesideSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 // The attributes a new file takes over from the one it replaces.
 constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
@@ -225,14 +276,99 @@ bool NameTaken() {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
+// ---- Leftovers of dead runs beside the name ---------------------------------
+
+wchar_t Folded(wchar_t ch) {
+    return ch >= L'a' && ch <= L'z' ? static_cast<wchar_t>(ch - L'a' + L'A') : ch;
+}
+
+bool SameLetters(const wchar_t* a, const wchar_t* b, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (Folded(a[i]) != Folded(b[i])) return false;
+    return true;
+}
+
+std::size_t LengthOf(const wchar_t* text) {
+    std::size_t length = 0;
+    while (text[length] != L'\0') ++length;
+    return length;
+}
+
+// Where the last part of a name starts.
+std::size_t LeafStart(const wchar_t* name, std::size_t length) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        if (name[i] == L'\\' || name[i] == L'/' || name[i] == L':') start = i + 1;
+    return start;
+}
+
+// Whether found is a name that BesideName makes for leaf: the leaf, a dot,
+// its letters and digits, ".tmp".
+bool IsNameBeside(const wchar_t* found, const wchar_t* leaf, std::size_t leafLength) {
+    constexpr std::size_t Ending = 4; // ".tmp"
+    if (LengthOf(found) != leafLength + 1 + BesideRandomLength + Ending) return false;
+    if (!SameLetters(found, leaf, leafLength) || found[leafLength] != L'.') return false;
+    const wchar_t* random = found + leafLength + 1;
+    for (std::size_t i = 0; i < BesideRandomLength; ++i)
+        if (!((random[i] >= L'a' && random[i] <= L'z') || (random[i] >= L'0' && random[i] <= L'9')))
+            return false;
+    return SameLetters(random + BesideRandomLength, L".tmp", Ending);
+}
+
+// A leftover is removed only when nothing holds it (a live run's file is
+// held, and so refused), when it is a file of one name, and when the file
+// reached is the one of that name, not a link's target (Wine follows a
+// Unix link and would remove what it points at).
+void RemoveLeftover(const wchar_t* path, const wchar_t* found) {
+    const HANDLE claimed = Calls.Claim(path);
+    if (claimed == INVALID_HANDLE_VALUE || claimed == nullptr) return;
+    static wchar_t reached[WideCapacity];
+    const std::size_t length = Calls.FinalName(claimed, reached, WideCapacity);
+    const std::size_t foundLength = LengthOf(found);
+    FileInfo info;
+    if (length > foundLength && reached[length - foundLength - 1] == L'\\' &&
+        SameLetters(reached + length - foundLength, found, foundLength) &&
+        Calls.Info(claimed, &info) && info.Links == 1)
+        Calls.Remove(claimed);
+    Calls.Close(claimed);
+}
+
+// Dead runs' files beside the name in WideName, left by a run that was
+// killed before it could remove them, are removed, so that nothing grows
+// from one killed run to the next. Whatever cannot be looked at is left.
+void RemoveLeftovers() {
+    static wchar_t path[WideCapacity];
+    static constexpr wchar_t Pattern[] = L".*.tmp";
+    const std::size_t length = LengthOf(WideName);
+    const std::size_t leaf = LeafStart(WideName, length);
+    if (length + sizeof Pattern / sizeof Pattern[0] > WideCapacity) return;
+    __builtin_memcpy(path, WideName, length * sizeof(wchar_t));
+    __builtin_memcpy(path + length, Pattern, sizeof Pattern);
+    FoundName found;
+    void* const search = Calls.FindFirst(path, &found);
+    if (search == nullptr) return;
+    do {
+        const std::size_t foundLength = LengthOf(found.Name);
+        if (!IsNameBeside(found.Name, WideName + leaf, length - leaf) ||
+            leaf + foundLength >= WideCapacity)
+            continue;
+        __builtin_memcpy(path + leaf, found.Name, (foundLength + 1) * sizeof(wchar_t));
+        RemoveLeftover(path, found.Name);
+    } while (Calls.FindNext(search, &found));
+    Calls.FindEnd(search);
+}
+
+// ---- Writing beside, then putting in place -----------------------------------
+
 // A new file under a name made at random beside name (whose wide form is
 // in WideName), created anew and never through a link, so that nothing
 // planted there is written through and no leftover stops the run: a taken
 // name is made again. It gets attributes, where there are any to keep. 0
 // or the error number, with nothing left behind.
-std::uint16_t MakeFileBeside(TextFile& file, const char* name, DWORD attributes) {
+std::uint16_t MakeFileBeside(TextFile& file, const char* name, DWORD attributes, bool overHeld) {
     // One at a time: a second file while one is unfinished is written in place.
     if (Pending.Handle != nullptr) return TooManyOpenFiles;
+    RemoveLeftovers();
     static char narrow[WideCapacity];
     HANDLE handle = nullptr;
     for (int tries = 0; handle == nullptr && tries < BesideTries; ++tries) {
@@ -241,57 +377,94 @@ std::uint16_t MakeFileBeside(TextFile& file, const char* name, DWORD attributes)
             !ToWide(narrow, Pending.Beside, WideCapacity, length) ||
             !ComponentsFit(Pending.Beside, length))
             return PathNotFound;
-        handle = OpenHandle(Pending.Beside, GENERIC_WRITE, ShareAll, CREATE_NEW);
+        handle = OpenHandle(Pending.Beside, BesideAccess, BesideSharing, CREATE_NEW);
         if (handle == nullptr && !NameTaken()) break;
     }
     if (handle == nullptr) return Failure(FileAction::Create);
     FileInfo info;
     const DWORD kept = attributes & KeptAttributes;
     if ((kept != 0 && !Calls.SetAttributes(Pending.Beside, kept)) || !Calls.Info(handle, &info)) {
-        const std::uint16_t number = Abandon(handle, FileAction::Create);
-        Calls.Delete(Pending.Beside);
+        const std::uint16_t number = Failure(FileAction::Create);
+        Calls.Remove(handle);
+        Calls.Close(handle);
         return number;
     }
-    std::size_t length = 0;
-    while (WideName[length] != L'\0') ++length;
+    const std::size_t length = LengthOf(WideName);
     for (std::size_t i = 0; i <= length; ++i) Pending.Name[i] = WideName[i];
     Pending.Handle = handle;
+    Pending.OverHeld = overHeld;
     Take(file, handle, true, FILE_TYPE_DISK, info);
     return 0;
 }
 
-// Windows moves over no file that another handle holds open, whatever that
-// handle shares (only Windows 10's rename with POSIX semantics may, on NTFS
-// alone, and Wine has none), so a file a reader or another run holds is
-// waited for: 20 tries 10 ms apart, 200 to 300 ms as the clock ticks.
-constexpr int MoveTries = 20;
-constexpr DWORD MovePause = 10; // milliseconds
+// Windows renames over no file that another handle holds open, whatever
+// that handle shares (only Windows 10's rename with POSIX semantics may,
+// on NTFS alone, and Wine has none), so a name held is waited for: 50
+// tries 20 ms apart, about a second, which covers a scanner's look at a
+// file that has just changed (well under a second for a report's size)
+// and costs nothing when nothing holds the name. A report still held
+// after that, by a reader serving it, is written over in place.
+constexpr int MoveTries = 50;
+constexpr DWORD MovePause = 20; // milliseconds
 
 // NO_ERROR, or the last try's error.
-DWORD MoveInPlace() {
+DWORD RenameInPlace(HANDLE handle) {
     for (int tries = 1;; ++tries) {
-        if (Calls.Move(Pending.Beside, Pending.Name)) return NO_ERROR;
+        if (Calls.Rename(handle, Pending.Name)) return NO_ERROR;
         const DWORD error = ::GetLastError();
         if (!MayBeHeld(Pending.Name, error) || tries == MoveTries) return error;
         ::Sleep(MovePause);
     }
 }
 
-// The data on the disk before the move, which goes through to the disk
-// too, so that after a power failure the name holds the old file or the
-// new one.
+// Every byte of from, from its start, written to to; NO_ERROR or the error.
+DWORD CopyAll(HANDLE from, HANDLE to) {
+    static unsigned char block[0x10000];
+    if (!Calls.Rewind(from)) return ::GetLastError();
+    for (;;) {
+        DWORD got = 0;
+        if (!Calls.Read(from, block, sizeof block, &got)) return ::GetLastError();
+        if (got == 0) return NO_ERROR;
+        DWORD put = 0;
+        if (!Calls.Write(to, block, got, &put)) return ::GetLastError();
+        if (put != got) return ERROR_DISK_FULL;
+    }
+}
+
+// The finished report written over the old one that a reader holds, the
+// way a report written in place is: emptied, then written. Not in one
+// step, as a rename is: a failure on the way leaves the old one cut.
+DWORD WriteOverHeld(HANDLE beside) {
+    const HANDLE target = OpenHandle(Pending.Name, GENERIC_WRITE, ShareAll, OPEN_EXISTING);
+    if (target == nullptr) return ::GetLastError();
+    DWORD error = Calls.Truncate(target) ? CopyAll(beside, target) : ::GetLastError();
+    if (!Calls.Close(target) && error == NO_ERROR) error = ::GetLastError();
+    return error;
+}
+
+// The data on the disk before the rename, so that after a power failure
+// the name holds the old file or the new one. The rename goes through the
+// file's own handle, which nothing else can hold without sharing its
+// deletion. Anything but a file in place under the name is removed.
 std::uint16_t PutInPlace(HANDLE handle) {
     Pending.Handle = nullptr;
     DWORD error = Calls.Sync(handle) ? NO_ERROR : ::GetLastError();
+    bool renamed = false;
+    if (error == NO_ERROR) {
+        error = RenameInPlace(handle);
+        renamed = error == NO_ERROR;
+        if (!renamed && Pending.OverHeld && MayBeHeld(Pending.Name, error))
+            error = WriteOverHeld(handle);
+    }
+    if (!renamed) Calls.Remove(handle);
     if (!Calls.Close(handle) && error == NO_ERROR) error = ::GetLastError();
-    if (error == NO_ERROR) error = MoveInPlace();
-    if (error == NO_ERROR) return 0;
-    Calls.Delete(Pending.Beside);
-    return ErrorNumberFor(static_cast<int>(error), FileAction::Close, "");
+    return error == NO_ERROR ? 0 : ErrorNumberFor(static_cast<int>(error), FileAction::Close, "");
 }
 
 // The old report's attributes, from the look at its name to the new file's making.
 DWORD OldAttributes = 0;
+// Whether the file being made is the report, else the note.
+bool MakingReport = false;
 
 // The looks and calls of this system from which CreateReport and
 // ReplaceNote (host/internal.h) make the report and the note.
@@ -299,6 +472,7 @@ struct SystemFiles {
     static Verdict ReportStanding(const char* name, const TextFile& heldOpen) {
         if (!Widen(name)) return {Standing::Refused, PathNotFound};
         OldAttributes = 0;
+        MakingReport = true;
         return StandingOf(heldOpen, OldAttributes);
     }
 
@@ -308,14 +482,19 @@ struct SystemFiles {
     // for (MoveTries).
     static Verdict NoteStanding(const char* name) {
         if (!Widen(name)) return {Standing::Refused, PathNotFound};
+        MakingReport = false;
         if (IsDirectory(WideName)) return {Standing::Refused, AccessDenied};
         return {Standing::Absent, 0};
     }
 
+    // A report held open by a reader when it is to be put in place is
+    // written over it in place; a note another run holds is not. No room
+    // for a new report is no reason to empty the old one.
     static Verdict MakeBeside(TextFile& file, const char* name, Standing standing) {
-        const std::uint16_t refusal =
-            MakeFileBeside(file, name, standing == Standing::Replaceable ? OldAttributes : 0);
-        return {Standing::InPlace, refusal};
+        const std::uint16_t refusal = MakeFileBeside(
+            file, name, standing == Standing::Replaceable ? OldAttributes : 0, MakingReport);
+        const bool noRoom = MakingReport && refusal == DiskFull;
+        return {noRoom ? Standing::Refused : Standing::InPlace, refusal};
     }
 
     // Opened without truncation first, so that a name for a file this process
@@ -446,9 +625,9 @@ std::uint16_t ReleaseHandle(FileHandle handle) {
 
 void DiscardUnfinished() {
     if (Pending.Handle == nullptr) return;
+    // Gone when its handle is let go, at the latest when the process ends.
+    Calls.Remove(Pending.Handle);
     Pending.Handle = nullptr;
-    // Open with delete sharing: gone when the process lets its handles go.
-    Calls.Delete(Pending.Beside);
 }
 
 const SystemCalls& RealSystemCalls() {

@@ -13,6 +13,11 @@ struct FileInfo {
     unsigned long Links = 0;
 };
 
+// One name a directory listing found.
+struct FoundName {
+    wchar_t Name[260] = {};
+};
+
 struct SystemCalls {
     FileHandle (*Open)(const wchar_t* name, unsigned long access, unsigned long share,
                        unsigned long disposition);
@@ -20,8 +25,24 @@ struct SystemCalls {
     int (*Write)(FileHandle handle, const void* from, unsigned long count, unsigned long* put);
     int (*Close)(FileHandle handle);
     int (*Truncate)(FileHandle handle);
-    int (*Delete)(const wchar_t* name);
-    int (*Move)(const wchar_t* from, const wchar_t* to);
+    // The open file given the name to, over any file there; the handle
+    // must have been opened with delete access.
+    int (*Rename)(FileHandle handle, const wchar_t* to);
+    // The open file marked to be removed when its last handle is let go.
+    int (*Remove)(FileHandle handle);
+    // Back to the file's first byte.
+    int (*Rewind)(FileHandle handle);
+    // An existing file opened for deletion alone, shared with no other
+    // handle, and never through a link of Windows' own.
+    FileHandle (*Claim)(const wchar_t* name);
+    // The full name the system reached through the handle (through any
+    // link), its length; 0 for a failure.
+    unsigned long (*FinalName)(FileHandle handle, wchar_t* into, unsigned long capacity);
+    // A directory listing of the names that match a pattern: the first,
+    // nullptr when none or on a failure; each next one, 0 at the end.
+    void* (*FindFirst)(const wchar_t* pattern, FoundName* into);
+    int (*FindNext)(void* search, FoundName* into);
+    int (*FindEnd)(void* search);
     // GetFileType: 0 (unknown) with the last error set is a failure.
     unsigned long (*Type)(FileHandle handle);
     int (*Info)(FileHandle handle, FileInfo* into);

@@ -148,6 +148,16 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
                  std::size_t failing, bool onward, std::uint16_t chosen) {
     const Expected completed{"", report, true};
     const Landmarks marks = Find(clean);
+    // Whether the report's last rename, the one that gives it its name,
+    // comes before at.
+    const auto renamedBefore = [&](std::size_t at) {
+        return std::none_of(
+                   clean.begin() + static_cast<std::ptrdiff_t>(at), clean.end(),
+                   [](const Operation& op) { return op.What == Kind::Rename && op.OnReport; }) &&
+               std::any_of(
+                   clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(at),
+                   [](const Operation& op) { return op.What == Kind::Rename && op.OnReport; });
+    };
     // Beside, the last open before the first write is the new file's: a
     // failure before it only sends the report to be written in place, and
     // so does one from it on where the system takes the error for the
@@ -187,6 +197,9 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
         const std::uint16_t number = testing_support::NumberShown(false, chosen);
         if (op.What == Kind::Read) return {ErrorLine(number, 0x0002'0010), after(handedOver), true};
         if (!op.OnReport) return {ErrorLine(number, 0x0003'0051), report, true}; // the log's close
+        // A handle let go only after its file is in place: the new report stays.
+        if (op.What == Kind::Close && renamedBefore(i))
+            return {ErrorLine(number, 0x0003'0050), report, true};
         if (op.What != Kind::Write)
             return {ErrorLine(number, 0x0003'0050), after(report.size()), true};
         const bool atClose =

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -193,6 +194,32 @@ TEST(Replacing, AFullFileSystemLeavesTheOldReport) {
     EXPECT_EQ(names, 1);
 }
 
+// Files that killed runs left beside the report are removed by the next
+// run; a link of that form is not, and what it points at is untouched.
+TEST(Replacing, KilledRunsLeftoversBesideTheReportAreRemovedButNoLinkIsFollowed) {
+    if (!WindowsProgram) GTEST_SKIP() << "the Windows host's leftovers";
+    const Sandbox box;
+    const std::string log = TodaysLog(30);
+    const std::string report = ReportOf(box, log);
+    box.Write("activity.log", log);
+    box.Write("report.txt", "old");
+    box.Write("report.txt.k3v9x0qa.tmp", std::string(100000, 'x'));
+    box.Write("report.txt.00000000.tmp", "");
+    box.Write("precious", "someone else's file");
+    std::filesystem::create_symlink("precious", box.Dir() / "report.txt.l1nk0000.tmp");
+    const Outcome run = RunMoxtru(box, {"activity.log", "report.txt", "0"}, {.Today = Today});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(box.Read("report.txt"), report);
+    EXPECT_EQ(box.Read("precious"), "someone else's file");
+    EXPECT_TRUE(std::filesystem::is_symlink(box.Dir() / "report.txt.l1nk0000.tmp"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(box.Dir()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"activity.log", "precious", "report.txt",
+                                              "report.txt.l1nk0000.tmp"}));
+}
+
 // The note's name beside it is made at random and exclusively: names
 // planted for every process number stop nothing, and a directory that
 // takes no new name gets a note it may write rewritten in place.
@@ -345,6 +372,27 @@ TEST(Replacing, AFileSystemWithNoRoomForTheNewFileLeavesTheOldReport) {
         EXPECT_EQ(box.Read(dir + "/report.txt"), old) << c.Name;
         EXPECT_EQ(box.Names(), before) << c.Name;
     }
+}
+
+// The Windows program on a file system with no inode left for the new
+// file: the create is refused with a full disk, which ends the run with
+// 101 and leaves the old report whole, never emptied to be written in place.
+TEST(Replacing, NoInodeForTheNewFileEndsAWindowsRunWithAFullDisk) {
+    if (!WindowsProgram) GTEST_SKIP() << "the Windows host's number for it";
+    const Sandbox box;
+    const std::string old = ReportOf(box, TodaysLog(5));
+    box.Write("activity.log", TodaysLog(3000));
+    const Mounted mounted(box, "inodes", "tmpfs", "size=64k,nr_inodes=3");
+    if (!mounted.Ok()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    box.Write("inodes/report.txt", old);
+    box.Write("inodes/filler", ""); // the last inode
+    const auto before = box.Names();
+    const Outcome run = RunMoxtru(box, {"../activity.log", "report.txt", "0"},
+                                  {.Today = Today, .WorkDir = "inodes"});
+    EXPECT_EQ(run.Status, 101);
+    EXPECT_EQ(run.Out, OutputLine("Runtime error 101 at 0003:0010."));
+    EXPECT_EQ(box.Read("inodes/report.txt"), old);
+    EXPECT_EQ(box.Names(), before);
 }
 
 // The old report's extended attributes go with it: one the new file lacks

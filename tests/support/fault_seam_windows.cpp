@@ -89,12 +89,34 @@ int FaultyClose(host::FileHandle handle) {
 int FaultyTruncate(host::FileHandle handle) {
     return Failing(Kind::Truncate, OnReport[handle]) ? 0 : Real().Truncate(handle);
 }
-// Removing what a failure leaves cannot itself be mended, so it never fails.
-int FaultyDelete(const wchar_t* name) {
-    return Real().Delete(name);
+int FaultyRename(host::FileHandle handle, const wchar_t* to) {
+    return Failing(Kind::Rename, OnReport[handle]) ? 0 : Real().Rename(handle, to);
 }
-int FaultyMove(const wchar_t* from, const wchar_t* to) {
-    return Failing(Kind::Rename, IsReport(to)) ? 0 : Real().Move(from, to);
+// Removing what a failure leaves cannot itself be mended, so it never fails.
+int FaultyRemove(host::FileHandle handle) {
+    return Real().Remove(handle);
+}
+int FaultyRewind(host::FileHandle handle) {
+    return Failing(Kind::Status, OnReport[handle]) ? 0 : Real().Rewind(handle);
+}
+host::FileHandle FaultyClaim(const wchar_t* name) {
+    const bool report = IsReport(name);
+    if (Failing(Kind::Open, report)) return INVALID_HANDLE_VALUE;
+    const host::FileHandle handle = Real().Claim(name);
+    OnReport[handle] = report;
+    return handle;
+}
+unsigned long FaultyFinalName(host::FileHandle handle, wchar_t* into, unsigned long capacity) {
+    return Failing(Kind::Status, OnReport[handle]) ? 0 : Real().FinalName(handle, into, capacity);
+}
+void* FaultyFindFirst(const wchar_t* pattern, host::FoundName* into) {
+    return Failing(Kind::Status, IsReport(pattern)) ? nullptr : Real().FindFirst(pattern, into);
+}
+int FaultyFindNext(void* search, host::FoundName* into) {
+    return Failing(Kind::Status, true) ? 0 : Real().FindNext(search, into);
+}
+int FaultyFindEnd(void* search) {
+    return Real().FindEnd(search);
 }
 unsigned long FaultyType(host::FileHandle handle) {
     return Failing(Kind::Status, OnReport[handle]) ? FILE_TYPE_UNKNOWN : Real().Type(handle);
@@ -118,9 +140,10 @@ int FaultyRandom(void* into, unsigned long count) {
 }
 
 const host::SystemCalls Faulty = {
-    FaultyOpen,          FaultyRead, FaultyWrite, FaultyClose, FaultyTruncate,
-    FaultyDelete,        FaultyMove, FaultyType,  FaultyInfo,  FaultyAttributes,
-    FaultySetAttributes, FaultySync, FaultyRandom};
+    FaultyOpen,       FaultyRead,          FaultyWrite,   FaultyClose, FaultyTruncate,
+    FaultyRename,     FaultyRemove,        FaultyRewind,  FaultyClaim, FaultyFinalName,
+    FaultyFindFirst,  FaultyFindNext,      FaultyFindEnd, FaultyType,  FaultyInfo,
+    FaultyAttributes, FaultySetAttributes, FaultySync,    FaultyRandom};
 
 std::wstring Wide(const std::string& text) {
     std::wstring wide(text.size() + 1, L'\0');
@@ -155,8 +178,8 @@ const char* NullDevice() {
     return "NUL";
 }
 
-bool RefusalWritesInPlace(std::uint16_t) {
-    return true; // whatever refuses the new file sends the report to be written in place
+bool RefusalWritesInPlace(std::uint16_t chosen) {
+    return chosen != 101; // no room for the new file ends the run, the old report whole
 }
 
 bool NewFileTriedTwice() {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -246,6 +248,152 @@ TEST(DosRun, ConAndNulAsTheReport) {
     for (const auto& got : outcomes) EXPECT_EQ(got.Out, "");
     EXPECT_FALSE(dos.Exists("CON"));
     EXPECT_FALSE(dos.Exists("NUL"));
+}
+
+// ---- The report replaced ------------------------------------------------------
+
+// A 1.44 MB FAT image made with mtools, which DOSBox attaches as drive A.
+class FloppyImage {
+  public:
+    FloppyImage() : Path(std::filesystem::temp_directory_path() / ("moxtru-fat-" + Unique())) {
+        Tool("mformat -C -f 1440 -i '" + Path.string() + "' ::");
+    }
+    ~FloppyImage() {
+        std::error_code ignored;
+        std::filesystem::remove(Path, ignored);
+    }
+    FloppyImage(const FloppyImage&) = delete;
+    FloppyImage& operator=(const FloppyImage&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& File() const { return Path; }
+    void Put(const std::string& name, const std::string& bytes) const {
+        const std::filesystem::path from = Path.string() + ".put";
+        std::ofstream(from, std::ios::binary) << bytes;
+        Tool("mcopy -o -i '" + Path.string() + "' '" + from.string() + "' ::" + name);
+        std::filesystem::remove(from);
+    }
+    [[nodiscard]] std::string Get(const std::string& name) const {
+        const std::filesystem::path to = Path.string() + ".get";
+        Tool("mcopy -n -i '" + Path.string() + "' ::" + name + " '" + to.string() + "'");
+        std::ifstream in(to, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        std::filesystem::remove(to);
+        return bytes.str();
+    }
+    void MakeReadOnly(const std::string& name) const {
+        Tool("mattrib -i '" + Path.string() + "' +r ::" + name);
+    }
+    [[nodiscard]] std::string Attributes(const std::string& name) const {
+        return Output("mattrib -i '" + Path.string() + "' ::" + name);
+    }
+    // Empty files until the root directory has no free entry; how many.
+    int FillRoot() const {
+        int count = 0;
+        while (std::system(("mcopy -i '" + Path.string() + "' /dev/null ::F" +
+                            std::to_string(count) + ".TXT 2>/dev/null")
+                               .c_str()) == 0)
+            ++count;
+        return count;
+    }
+    void Remove(const std::string& name) const {
+        Tool("mdel -i '" + Path.string() + "' ::" + name);
+    }
+    [[nodiscard]] std::vector<std::string> Names() const {
+        std::istringstream listed(Output("mdir -b -i '" + Path.string() + "' ::"));
+        std::vector<std::string> names;
+        for (std::string line; std::getline(listed, line);) names.push_back(line.substr(3));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+  private:
+    static std::string Unique() {
+        std::random_device seed;
+        return std::to_string(seed()) + ".img";
+    }
+    static void Tool(const std::string& command) {
+        ASSERT_EQ(std::system((command + " >/dev/null").c_str()), 0) << command;
+    }
+    static std::string Output(const std::string& command) {
+        std::string text;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char chunk[256];
+            for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) != 0;)
+                text.append(chunk, got);
+            ::pclose(pipe);
+        }
+        return text;
+    }
+    std::filesystem::path Path;
+};
+
+// On a FAT disk: a read-only report is refused with 5 and left as it was
+// (DOSBox's create would empty it), and a report in a root directory with
+// one free entry, which the new file takes, so that no rename can be made,
+// is written over the old one in place.
+TEST(DosReplace, AReadOnlyReportIsRefusedAndAFullDirectoryGetsItInPlace) {
+    DosSession dos;
+    dos.Write("SAMPLE.LOG", SampleLog);
+    const FloppyImage readOnly;
+    readOnly.Put("REPORT.TXT", "the old report\r\n");
+    readOnly.MakeReadOnly("REPORT.TXT");
+    dos.AttachFloppy(readOnly.File());
+    dos.Add({.Arguments = "C:\\SAMPLE.LOG A:\\REPORT.TXT 3", .Today = "1993-11-04"});
+    const auto refused = dos.RunAll();
+    ASSERT_TRUE(refused[0].Ran);
+    EXPECT_EQ(refused[0].Status, 5) << Describe(refused[0]);
+    EXPECT_EQ(refused[0].Out, RuntimeError("005", "0003:0010"));
+    EXPECT_EQ(readOnly.Get("REPORT.TXT"), "the old report\r\n");
+    EXPECT_NE(readOnly.Attributes("REPORT.TXT").find('R'), std::string::npos);
+    EXPECT_EQ(readOnly.Names(), std::vector<std::string>{"REPORT.TXT"});
+
+    const FloppyImage full;
+    full.Put("REPORT.TXT", "the old report\r\n");
+    const int fillers = full.FillRoot();
+    ASSERT_GT(fillers, 0);
+    full.Remove("F0.TXT");
+    const std::vector<std::string> names = full.Names();
+    dos.AttachFloppy(full.File());
+    dos.Add({.Arguments = "C:\\SAMPLE.LOG A:\\REPORT.TXT 3", .Today = "1993-11-04"});
+    const auto written = dos.RunAll();
+    ASSERT_TRUE(written[0].Ran);
+    EXPECT_EQ(written[0].Status, 0) << Describe(written[0]);
+    EXPECT_EQ(written[0].Out, "");
+    EXPECT_EQ(full.Get("REPORT.TXT"), SampleReport);
+    EXPECT_EQ(full.Names(), names);
+}
+
+// A run cut off between its two renames leaves the old report under the
+// new file's name with OLD; DOSBox's create of a unique name gives the
+// same first name in every start (NWLRBBMQ), so the next start's first run
+// meets it. It is removed, and the report replaced.
+TEST(DosReplace, AnOldNameLeftByACutOffRunStopsNoLaterStart) {
+    DosSession dos;
+    dos.Write("SAMPLE.LOG", SampleLog);
+    dos.MakeDirectory("OUT");
+    dos.Write("OUT\\REPORT.TXT", "the old report\r\n");
+    dos.Add({.Arguments = "C:\\SAMPLE.LOG C:\\OUT\\REPORT.TXT 3", .Today = "1993-11-04"});
+    const auto first = dos.RunAll();
+    ASSERT_TRUE(first[0].Ran);
+    EXPECT_EQ(first[0].Status, 0) << Describe(first[0]);
+    EXPECT_EQ(dos.Read("OUT\\REPORT.TXT"), SampleReport);
+    // What the first start's run would have left, cut off between its renames.
+    dos.Write("OUT\\NWLRBBMQ.OLD", "the old report\r\n");
+    dos.Write("OUT\\REPORT.TXT", "an older report\r\n");
+    dos.Add({.Arguments = "C:\\SAMPLE.LOG C:\\OUT\\REPORT.TXT 3", .Today = "1993-11-04"});
+    dos.Add({.Arguments = "C:\\SAMPLE.LOG C:\\OUT\\REPORT.TXT 3", .Today = "1993-11-04"});
+    const auto second = dos.RunAll();
+    for (const DosOutcome& outcome : second) {
+        ASSERT_TRUE(outcome.Ran);
+        EXPECT_EQ(outcome.Status, 0) << Describe(outcome);
+        EXPECT_EQ(outcome.Out, "");
+    }
+    EXPECT_EQ(dos.Read("OUT\\REPORT.TXT"), SampleReport);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dos.HostPath("OUT")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"REPORT.TXT"});
 }
 
 // ---- Run-time errors ---------------------------------------------------------

@@ -114,6 +114,10 @@ bool DosSession::Exists(std::string_view name) const {
     return fs::exists(fs::symlink_status(HostPath(name), ignored));
 }
 
+void DosSession::AttachFloppy(const fs::path& image) {
+    Floppy = image;
+}
+
 std::size_t DosSession::Add(const DosCase& dosCase) {
     if (dosCase.Arguments.size() > LongestArguments)
         throw std::invalid_argument("a DOS command tail holds 127 bytes: " + dosCase.Arguments);
@@ -144,12 +148,15 @@ std::vector<DosOutcome> DosSession::RunAll() {
     batch += "exit\r\n";
     WriteFile(Root / "CASES.BAT", batch);
 
-    WriteFile(Setup / "dosbox.conf", "[sdl]\noutput=surface\n"
-                                     "[mixer]\nnosound=true\n"
-                                     "[cpu]\ncycles=max\n"
-                                     "[autoexec]\nmount c \"" +
-                                         Root.string() + "\"\nmount e \"" + Root.string() +
-                                         "\"\nc:\nCASES.BAT\nexit\n");
+    WriteFile(Setup / "dosbox.conf",
+              "[sdl]\noutput=surface\n"
+              "[mixer]\nnosound=true\n"
+              "[cpu]\ncycles=max\n"
+              "[autoexec]\nmount c \"" +
+                  Root.string() + "\"\nmount e \"" + Root.string() + "\"\n" +
+                  (Floppy.empty() ? std::string()
+                                  : "imgmount a \"" + Floppy.string() + "\" -t floppy\n") +
+                  "c:\nCASES.BAT\nexit\n");
     // Every successful run holds its banner for a second; the rest takes
     // well under one. Anything waiting for a key is stopped by the timeout.
     const std::size_t seconds = 30 + 3 * Cases.size();
@@ -180,6 +187,7 @@ std::vector<DosOutcome> DosSession::RunAll() {
         outcome.Screen = ScreenText(screen);
         outcome.Colours = ScreenColours(screen);
     }
+    Cases.clear();
     return outcomes;
 }
 

@@ -57,15 +57,20 @@ class DosSession {
     [[nodiscard]] std::string Read(std::string_view name) const;
     [[nodiscard]] bool Exists(std::string_view name) const;
 
+    // A FAT disk image attached as drive A in every later start.
+    void AttachFloppy(const std::filesystem::path& image);
+
     // Adds a case and answers its number.
     std::size_t Add(const DosCase& dosCase);
-    // One DOSBox start for every case added; outcomes in the order added.
+    // One DOSBox start for every case added since the last; outcomes in
+    // the order added. Drive C keeps its files from one start to the next.
     std::vector<DosOutcome> RunAll();
 
   private:
     std::filesystem::path Root;  // drive C
     std::filesystem::path Setup; // DOSBox's configuration and home
     std::vector<DosCase> Cases;
+    std::filesystem::path Floppy; // empty: none
 };
 
 // The text of a screen: these lines as the screen's rows, a line longer

@@ -388,7 +388,6 @@ void WhatStandsUnderTheNameDecidesHowTheReportIsWritten() {
          Made,
          "UD:.\\UNIQUE RD:R.REP >D:.\\UNIQUE.OLD RD:.\\UNIQUE >D:R.REP DD:.\\UNIQUE.OLD "},
         {"a character device", "CON", 0x80D3, 0x00, {0, 5}, Made, "CCON "},
-        {"a read-only file", "REPORT.TXT", 0x0002, 0x21, {0, 5}, Made, "CREPORT.TXT "},
         {"a hidden file", "REPORT.TXT", 0x0002, 0x02, {0, 5}, Made, "CREPORT.TXT "},
         {"a file that cannot be looked at",
          "REPORT.TXT",

@@ -252,7 +252,9 @@ void EveryFailedCallOfAReportLeavesTheOldOne() {
         if (Calls < FailAt) break;
     }
     CHECK(held);
-    CHECK_EQ(failures, 7); // three writes, the close, two renames, the delete
+    // Three writes, the close, the rename into place, the delete; the old
+    // report that will not go aside is written over in place.
+    CHECK_EQ(failures, 6);
     Note("report calls failed in turn: ", static_cast<std::uint32_t>(FailAt - 1));
     Note("of which stopped the run: ", static_cast<std::uint32_t>(failures));
     for (const char* name : {"SUBDIR\\F.LOG", "SUBDIR\\F.REP"})
