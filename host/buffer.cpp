@@ -9,7 +9,8 @@
 namespace host {
 namespace {
 
-std::uint16_t WriteBytes(FileHandle handle, const char* from, std::size_t count) {
+// A block given to the system until it has taken all of it; 0 or the error.
+std::uint16_t SendWhole(FileHandle handle, const char* from, std::size_t count) {
     for (;;) {
         const long sent = SendBytes(handle, from, count);
         if (sent == static_cast<long>(count)) return 0;
@@ -27,7 +28,7 @@ std::uint16_t HandOverHeld(TextFile& file, bool everything) {
     file.Held = 0;
     for (std::size_t done = 0; done < going; done += WriteBufferSize) {
         const std::size_t count = going - done < WriteBufferSize ? going - done : WriteBufferSize;
-        if (const std::uint16_t error = WriteBytes(file.Handle, file.Buffer + done, count))
+        if (const std::uint16_t error = SendWhole(file.Handle, file.Buffer + done, count))
             return error;
     }
     if (going != held && going != 0)

@@ -75,7 +75,7 @@ void PutGlyph(Screen& screen, char ch) {
 }
 
 // 0, or the error number of a write that failed or stored less.
-std::uint16_t WriteAll(std::uint16_t handle, std::string_view text) {
+std::uint16_t WriteStream(std::uint16_t handle, std::string_view text) {
     const dos::Outcome written =
         Calls.Write(handle, text.data(), static_cast<std::uint16_t>(text.size()));
     if (written.Error != 0) return ErrorNumberFor(written.Error, FileAction::Write, "");
@@ -102,8 +102,8 @@ void WriteScreenLine(const ScreenLine& line) {
 
 // The answer is what was asked for: unlike the screen, its loss fails the run.
 std::uint16_t WriteOutputLine(std::string_view text) {
-    const std::uint16_t error = WriteAll(1, text);
-    return error != 0 ? error : WriteAll(1, "\r\n");
+    const std::uint16_t error = WriteStream(1, text);
+    return error != 0 ? error : WriteStream(1, "\r\n");
 }
 
 std::uint32_t dos::TickCount() {

@@ -20,7 +20,7 @@ bool ScreenIsTerminal() {
 
 // Every part, going on after a short write; 0 or the error number of the
 // write that failed, a write that takes nothing being a full device.
-std::uint16_t WriteAll(int handle, iovec* parts, int count) {
+std::uint16_t WriteStream(int handle, iovec* parts, int count) {
     while (count > 0) {
         long written = Calls.WriteParts(handle, parts, count);
         if (written < 0 && errno == EINTR) continue;
@@ -39,7 +39,7 @@ std::uint16_t WriteAll(int handle, iovec* parts, int count) {
 
 // A screen that cannot be written to is no reason to stop the run.
 void WriteToScreen(iovec* parts, int count) {
-    [[maybe_unused]] const std::uint16_t ignored = WriteAll(ScreenHandle, parts, count);
+    [[maybe_unused]] const std::uint16_t ignored = WriteStream(ScreenHandle, parts, count);
 }
 
 void WriteToScreen(std::string_view text) {
@@ -71,7 +71,7 @@ std::uint16_t WriteOutputLine(std::string_view text) {
     // the files' sake; an answer written there would be lost unseen.
     if (StandardOutputWasClosed()) return ErrorNumberFor(EBADF, FileAction::Write, "");
     iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>("\n"), 1}};
-    return WriteAll(STDOUT_FILENO, parts, 2);
+    return WriteStream(STDOUT_FILENO, parts, 2);
 }
 
 // "/?" is a file's name; a shell takes an unquoted $1E for its variable $1.

@@ -40,7 +40,7 @@ std::size_t WideFrom(const ScreenLine& pieces) {
 
 // A missing or closed handle swallows what is written to it; otherwise 0 or
 // the error number of the write.
-std::uint16_t WriteBytes(HANDLE handle, const char* bytes, std::size_t count) {
+std::uint16_t WriteStream(HANDLE handle, const char* bytes, std::size_t count) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return 0;
     DWORD written = 0;
     if (!::WriteFile(handle, bytes, static_cast<DWORD>(count), &written, nullptr))
@@ -71,7 +71,7 @@ void WriteScreenLine(const ScreenLine& line) {
     }
     // A screen that cannot be written to is no reason to stop the run.
     [[maybe_unused]] const std::uint16_t ignored =
-        WriteBytes(screen, ByteLine, ToOem(WideLine, length, ByteLine, sizeof ByteLine));
+        WriteStream(screen, ByteLine, ToOem(WideLine, length, ByteLine, sizeof ByteLine));
 }
 
 // The answer is what was asked for: unlike the screen, its loss fails the run.
@@ -81,7 +81,7 @@ std::uint16_t WriteOutputLine(std::string_view text) {
     if (out == nullptr || out == INVALID_HANDLE_VALUE)
         return ErrorNumberFor(ERROR_INVALID_HANDLE, FileAction::Write, "");
     const std::size_t length = WideFrom({text});
-    return WriteBytes(out, ByteLine, ToOem(WideLine, length, ByteLine, sizeof ByteLine));
+    return WriteStream(out, ByteLine, ToOem(WideLine, length, ByteLine, sizeof ByteLine));
 }
 
 // The manual page is no part of a Windows system; the zip has it as text.
