@@ -56,6 +56,25 @@ enum class Layout { Beside, InPlace };
 
 const std::string OldReport = "yesterday's report\r\n";
 
+// The run from the search to the report's end under Faults: how it ended.
+// The process would end there; its files are released unflushed.
+Result RunUnderFaults(RunState& run) {
+    Result result;
+    testing_support::WithFaults(Faults, [&] {
+        try {
+            ProcessActivityLog(run);
+            FinishReport(run);
+            EndRun(run, StatusReportWritten);
+        } catch (const RunEnded& ended) {
+            result.Status = ended.Status;
+            result.ErrorLine = ended.Report;
+        }
+    });
+    testing_support::Release(run.ActivityLog.Handle);
+    testing_support::Release(run.ActivityReport.Handle);
+    return result;
+}
+
 Result RunWith(const Sandbox& box, Layout layout, int failAt, bool onward, std::uint16_t number) {
     const std::string log = box.PathOf("activity.log");
     const std::string report = box.PathOf("report.txt");
@@ -71,20 +90,7 @@ Result RunWith(const Sandbox& box, Layout layout, int failAt, bool onward, std::
     FakeHost::Reset();
     Faults = Injection{failAt, onward, number, 0, {}, report};
 
-    Result result;
-    testing_support::WithFaults(Faults, [&] {
-        try {
-            ProcessActivityLog(run);
-            FinishReport(run);
-            EndRun(run, StatusReportWritten);
-        } catch (const RunEnded& ended) {
-            result.Status = ended.Status;
-            result.ErrorLine = ended.Report;
-        }
-    });
-    // The process would end here; its files are released unflushed.
-    testing_support::Release(run.ActivityLog.Handle);
-    testing_support::Release(run.ActivityReport.Handle);
+    Result result = RunUnderFaults(run);
     result.Screen = FakeHost::Screen;
     result.Report = box.Read("report.txt");
     return result;
@@ -304,20 +310,7 @@ Result RunOnDeviceFailingWrite(const Sandbox& box, int failAt) {
     FakeHost::Reset();
     Faults = Injection{failAt, false, 162, 0, {}, testing_support::NullDevice()};
     Faults.WritesOnly = true;
-    Result result;
-    testing_support::WithFaults(Faults, [&] {
-        try {
-            ProcessActivityLog(run);
-            FinishReport(run);
-            EndRun(run, StatusReportWritten);
-        } catch (const RunEnded& ended) {
-            result.Status = ended.Status;
-            result.ErrorLine = ended.Report;
-        }
-    });
-    testing_support::Release(run.ActivityLog.Handle);
-    testing_support::Release(run.ActivityReport.Handle);
-    return result;
+    return RunUnderFaults(run);
 }
 
 TEST(FaultInjection, EachLineOfTheHeaderAndTrailerFailsAtItsOwnLocation) {

@@ -4,6 +4,7 @@
 # configure, saying which build to make first, when those programs are not
 # there; with them there it configures.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/outcome.cmake)
 set(failures "")
 
 # Configures the project in a fresh folder with the cache entries ARGN,
@@ -19,13 +20,7 @@ function(configure case expected code)
                           -DCMAKE_CXX_COMPILER=${COMPILER} ${ARGN}
                   RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
   string(REGEX REPLACE "[ \t\r\n]+" " " output "${output}")
-  if(expected STREQUAL "" AND failed)
-    string(APPEND failures "${case}: the configure fails:\n${output}\n")
-  elseif(NOT expected STREQUAL "" AND NOT failed)
-    string(APPEND failures "${case}: the configure passes\n")
-  elseif(NOT expected STREQUAL "" AND NOT output MATCHES "${expected}")
-    string(APPEND failures "${case}: the configure does not say \"${expected}\":\n${output}\n")
-  endif()
+  judge_outcome(${case} "the configure" "${expected}" "${failed}" "${output}")
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 

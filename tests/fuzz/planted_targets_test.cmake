@@ -4,6 +4,7 @@
 # a small fuzz folder of two targets stops it with its own message, and a
 # target added whole, source and seeds, is listed.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/outcome.cmake)
 set(failures "")
 
 # A fuzz folder of targets alpha and beta, changed by CODE (which edits the
@@ -21,14 +22,9 @@ function(plant case expected listed code)
   cmake_language(EVAL CODE "${code}")
   execute_process(COMMAND ${CMAKE_COMMAND} -DFUZZ_DIR=${dir} -P ${CHECK}
                   RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(expected STREQUAL "" AND failed)
-    string(APPEND failures "${case}: the check fails it:\n${output}\n")
-  elseif(expected STREQUAL "" AND NOT output MATCHES "fuzz targets: ${listed}\n")
+  judge_outcome(${case} "the check" "${expected}" "${failed}" "${output}")
+  if(expected STREQUAL "" AND NOT failed AND NOT output MATCHES "fuzz targets: ${listed}\n")
     string(APPEND failures "${case}: the check does not list ${listed}:\n${output}\n")
-  elseif(NOT expected STREQUAL "" AND NOT failed)
-    string(APPEND failures "${case}: the check passes it\n")
-  elseif(NOT expected STREQUAL "" AND NOT output MATCHES "${expected}")
-    string(APPEND failures "${case}: the check does not say \"${expected}\":\n${output}\n")
   endif()
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()

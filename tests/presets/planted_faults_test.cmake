@@ -3,6 +3,7 @@
 # architectures_test.cmake finds each fault planted in a copy of the real
 # presets, list and toolchain files, and passes the copy left as it is.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/outcome.cmake)
 set(check ${CMAKE_CURRENT_LIST_DIR}/architectures_test.cmake)
 get_filename_component(toolchains ${ARCHITECTURES} DIRECTORY)
 file(READ ${PRESETS} original_presets)
@@ -40,13 +41,7 @@ function(plant case expected code)
   execute_process(COMMAND ${CMAKE_COMMAND} -DPRESETS=${copy}/CMakePresets.json
                           -DARCHITECTURES=${copy}/linux-architectures -P ${check}
                   RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(expected STREQUAL "" AND failed)
-    string(APPEND failures "${case}: the check fails the unchanged copy:\n${output}\n")
-  elseif(NOT expected STREQUAL "" AND NOT failed)
-    string(APPEND failures "${case}: the check passes it\n")
-  elseif(NOT expected STREQUAL "" AND NOT output MATCHES "${expected}")
-    string(APPEND failures "${case}: the check does not say \"${expected}\":\n${output}\n")
-  endif()
+  judge_outcome(${case} "the check" "${expected}" "${failed}" "${output}")
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
