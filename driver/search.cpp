@@ -24,7 +24,7 @@ namespace {
 // byte 26 ended the search.
 const std::uint8_t* FindInBuffer(const LogReader& reader, std::size_t& at, bool& startsLine,
                                  bool& endOfData, const std::uint8_t* key) {
-    const std::uint8_t* base = reader.Buffer.data();
+    const std::uint8_t* base = reader.Bytes;
     if (reader.Filled - at < SinceKeyLength) return nullptr;
     if (startsLine && std::memcmp(base + at, key, SinceKeyLength) == 0) return base + at;
     const std::uint8_t* hit = FindKeyOrEnd(base + at + 1, base + reader.Filled, key);
@@ -53,7 +53,7 @@ bool FindStartLine(RunState& run) {
         std::size_t at = reader.Next;
         bool endOfData = false;
         if (const std::uint8_t* found = FindInBuffer(reader, at, startsLine, endOfData, key)) {
-            reader.Next = static_cast<std::size_t>(found - reader.Buffer.data());
+            reader.Next = static_cast<std::size_t>(found - reader.Bytes);
             ReadLogLine(run);
             return true;
         }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -32,6 +33,14 @@ const SystemCalls Real = {
     [](int handle, unsigned mode) { return ::fchmod(handle, mode); },
     [](int handle) { return ::fsync(handle); },
     [](void* into, std::size_t count) -> long { return ::getrandom(into, count, 0); },
+    [](int handle, off_t offset, int whence) { return ::lseek(handle, offset, whence); },
+    [](void* at, std::size_t length, int protection, int flags, int handle, off_t offset) {
+        return ::mmap(at, length, protection, flags, handle, offset);
+    },
+    [](void* at, std::size_t length) { return ::munmap(at, length); },
+    [](int signal, const struct sigaction* action, struct sigaction* old) {
+        return ::sigaction(signal, action, old);
+    },
 };
 
 } // namespace

@@ -3,9 +3,11 @@
 // them fail.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <ctime>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace host {
 
@@ -30,6 +32,11 @@ struct SystemCalls {
     int (*Sync)(int handle);
     // count random bytes, or below 0.
     long (*Random)(void* into, std::size_t count);
+    // lseek, mmap, munmap and sigaction, for the log read where it is mapped.
+    off_t (*Seek)(int handle, off_t offset, int whence);
+    void* (*Map)(void* at, std::size_t length, int protection, int flags, int handle, off_t offset);
+    int (*Unmap)(void* at, std::size_t length);
+    int (*SignalAction)(int signal, const struct sigaction* action, struct sigaction* old);
 };
 
 // The table every call goes through.

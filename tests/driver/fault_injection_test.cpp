@@ -127,13 +127,21 @@ std::string ErrorLine(std::uint16_t number, std::uint32_t site) {
 // for a report written in place, the open of the report itself (the last
 // of the report's opens before that write). A failure before it only
 // sends the report to be written in place.
+// And the log's first read: whatever the log's handle is asked after it,
+// before its close, goes on reading it (a look at its size and position,
+// a window of it mapped), and fails as a read.
 struct Landmarks {
     std::size_t FirstWrite = 0;
     std::size_t InPlaceOpen = 0;
+    std::size_t FirstLogRead = 0;
 };
 
 Landmarks Find(const std::vector<Operation>& clean) {
     Landmarks marks;
+    for (std::size_t i = 0; i < clean.size(); ++i) {
+        if (!clean[i].OnReport && clean[i].What == Kind::Read && marks.FirstLogRead == 0)
+            marks.FirstLogRead = i;
+    }
     for (std::size_t i = 0; i < clean.size(); ++i) {
         if (!clean[i].OnReport) continue;
         if (clean[i].What == Kind::Write) {
@@ -164,7 +172,9 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
             return layout == Layout::InPlace && i >= marks.FirstWrite ? report.substr(0, bytes)
                                                                       : OldReport;
         };
-        if (!op.OnReport && i < marks.FirstWrite && op.What != Kind::Read) {
+        const bool readingLog = !op.OnReport && i >= marks.FirstLogRead && op.What != Kind::Close &&
+                                op.What != Kind::Open;
+        if (!op.OnReport && i < marks.FirstWrite && !readingLog) {
             // The log's open: the existence check takes any failure but "not
             // found" as a pass, and the log is opened again next, which fails
             // too when every later operation does.
@@ -178,7 +188,8 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
         }
         if (!onward && testing_support::WaitedFor(op.What, chosen)) return completed;
         const std::uint16_t number = testing_support::NumberShown(false, chosen);
-        if (op.What == Kind::Read) return {ErrorLine(number, 0x0002'0010), after(handedOver), true};
+        if (op.What == Kind::Read || readingLog)
+            return {ErrorLine(number, 0x0002'0010), after(handedOver), true};
         if (!op.OnReport) return {ErrorLine(number, 0x0003'0051), report, true}; // the log's close
         if (op.What != Kind::Write)
             return {ErrorLine(number, 0x0003'0050), after(report.size()), true};

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <map>
 #include <string_view>
+#include <sys/mman.h>
 
 namespace testing_support {
 namespace {
@@ -119,10 +120,28 @@ int FaultySync(int handle) {
     return Failing(Kind::Sync, OnReport[handle]) ? -1 : Real().Sync(handle);
 }
 
+// The position asked before the log is mapped is a look at it; a window
+// mapped is a read of it. Letting a window go, like removing, never fails,
+// and neither does the signal's handler, which is no call on a file.
+off_t FaultySeek(int handle, off_t offset, int whence) {
+    return Failing(Kind::Status, OnReport[handle]) ? -1 : Real().Seek(handle, offset, whence);
+}
+void* FaultyMap(void* at, std::size_t length, int protection, int flags, int handle, off_t offset) {
+    if (handle >= 0 && Failing(Kind::Read, OnReport[handle])) return MAP_FAILED;
+    return Real().Map(at, length, protection, flags, handle, offset);
+}
+int FaultyUnmap(void* at, std::size_t length) {
+    return Real().Unmap(at, length);
+}
+int FaultySignalAction(int signal, const struct sigaction* action, struct sigaction* old) {
+    return Real().SignalAction(signal, action, old);
+}
+
 const host::SystemCalls Faulty = {
-    FaultyOpen,   FaultyRead,   FaultyWrite,  FaultyClose,      FaultyTruncate, FaultyDelete,
-    FaultyRename, FaultyTime,   FaultyStatus, FaultyNameStatus, FaultyMayWrite, FaultyAttributeList,
-    FaultyOwn,    FaultyPermit, FaultySync,   FaultyRandom};
+    FaultyOpen,     FaultyRead,          FaultyWrite, FaultyClose,  FaultyTruncate,
+    FaultyDelete,   FaultyRename,        FaultyTime,  FaultyStatus, FaultyNameStatus,
+    FaultyMayWrite, FaultyAttributeList, FaultyOwn,   FaultyPermit, FaultySync,
+    FaultyRandom,   FaultySeek,          FaultyMap,   FaultyUnmap,  FaultySignalAction};
 
 } // namespace
 

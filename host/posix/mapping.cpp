@@ -1,0 +1,181 @@
+// A large log seen where the system maps it, a window at a time, so that
+// the search scans the page cache itself instead of a copy of it.
+//
+// A log starts out read through the reader's buffer, as a small one is to
+// its end with nothing more than its reads. Once a read fills the buffer
+// and the log is a plain file, the rest of it is mapped from where the
+// reads stopped: each window begins on the page that holds the kept bytes
+// and brings a window's size of new ones, and the one before it goes once
+// the new one stands, so that what is mapped stays two windows at most.
+//
+// A file cut shorter while it is mapped (a rotation that copies the log and
+// empties it) takes its pages away under the window, and touching one
+// raises SIGBUS. The handler puts zero pages over the rest of the window
+// and notes the shrink, so the scan that touched it goes on over bytes that
+// are no line end; the reader then runs to the window's end, where the next
+// window is asked for and the run ends with an error, never with a row made
+// of those bytes. The size is also looked at before each window.
+#include "host/internal.h"
+#include "host/posix/system_calls.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host {
+namespace {
+
+enum class Way : std::uint8_t {
+    Reading,  // through the buffer, until a read fills it
+    MayMap,   // the last read filled the buffer
+    ReadOnly, // through the buffer to the end: the file is not mapped
+    Mapping,  // window after window
+    Done,     // the last window was given
+};
+
+struct LogWindow {
+    Way Taken = Way::Reading;
+    int Handle = -1;
+    std::uint8_t* Base = nullptr;
+    std::size_t Length = 0;
+    std::uint64_t Offset = 0; // of Base in the file
+    std::size_t WindowBytes = ProgramMapWindow;
+};
+
+// The one log being read; the handler reads Base and Length.
+LogWindow Window;
+volatile std::sig_atomic_t Shrunk = 0;
+
+std::uint64_t PageSize() {
+    static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+// SIGBUS on the window: its pages from the faulting one on become zeros,
+// and the next window is refused. Any other SIGBUS is the system's own,
+// and goes on to kill the process as it would have.
+void OnBusError(int, siginfo_t* info, void*) {
+    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    const auto base = reinterpret_cast<std::uintptr_t>(Window.Base);
+    const std::uintptr_t end = base + Window.Length;
+    if (Window.Base != nullptr && at >= base && at < end) {
+        const std::uintptr_t page = at / PageSize() * PageSize();
+        void* zeros = Calls.Map(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (zeros != MAP_FAILED) {
+            Shrunk = 1;
+            return;
+        }
+    }
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    Calls.SignalAction(SIGBUS, &fallback, nullptr);
+}
+
+void LetWindowGo() {
+    if (Window.Base != nullptr) Calls.Unmap(Window.Base, Window.Length);
+    Window.Base = nullptr;
+    Window.Length = 0;
+}
+
+// A new file: whatever an earlier one left mapped goes.
+void StartFile(int handle) {
+    LetWindowGo();
+    Window.Taken = Way::Reading;
+    Window.Handle = handle;
+    Shrunk = 0;
+}
+
+// Whether the rest of the log is to be mapped, from the reads' position:
+// a plain file whose size is more than was read, with the handler in place.
+// Another kind of file is read on; a failing look is the read's failure.
+std::uint16_t StartMapping(int handle, std::uint64_t& position, std::uint64_t& size) {
+    struct stat status {};
+    if (Calls.Status(handle, &status) != 0) return ErrorNumberFor(errno, FileAction::Read, "");
+    if (!S_ISREG(status.st_mode)) return 0;
+    const off_t at = Calls.Seek(handle, 0, SEEK_CUR);
+    if (at < 0) return ErrorNumberFor(errno, FileAction::Read, "");
+    if (status.st_size <= at) return 0;
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    if (Calls.SignalAction(SIGBUS, &action, nullptr) != 0) return 0;
+    position = static_cast<std::uint64_t>(at);
+    size = static_cast<std::uint64_t>(status.st_size);
+    return 0;
+}
+
+// The next window, from the file's bytes at from on (the kept ones among
+// them); false when it cannot be mapped, with the last one still standing.
+bool MapFrom(std::uint64_t from, std::size_t keep, std::uint64_t size, HeldBytes& held) {
+    const std::uint64_t offset = from / PageSize() * PageSize();
+    const std::uint64_t reach = from - offset + keep + Window.WindowBytes;
+    const auto length = static_cast<std::size_t>(size - offset < reach ? size - offset : reach);
+    void* at = Calls.Map(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, Window.Handle,
+                         static_cast<off_t>(offset));
+    if (at == MAP_FAILED) return false;
+    LetWindowGo();
+    Window.Base = static_cast<std::uint8_t*>(at);
+    Window.Length = length;
+    Window.Offset = offset;
+    held = {Window.Base, static_cast<std::size_t>(from - offset), length};
+    return true;
+}
+
+// The window after the one held, or the kept bytes alone at the end.
+std::uint16_t MapOn(std::size_t keep, HeldBytes& held) {
+    if (Shrunk != 0) return GeneralFailure;
+    const std::uint64_t given = Window.Offset + held.End;
+    struct stat status {};
+    if (Calls.Status(Window.Handle, &status) != 0)
+        return ErrorNumberFor(errno, FileAction::Read, "");
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (size < given) return GeneralFailure;
+    if (size == given) {
+        Window.Taken = Way::Done;
+        held.Start = held.End - keep;
+        return 0;
+    }
+    if (MapFrom(given - keep, keep, size, held)) return 0;
+    return ErrorNumberFor(errno, FileAction::Read, "");
+}
+
+} // namespace
+
+std::uint16_t ReadOn(TextFile& file, std::span<std::uint8_t> buffer, std::size_t keep,
+                     HeldBytes& held) {
+    if (held.End == 0 || file.Handle != Window.Handle) StartFile(file.Handle);
+    if (Window.Taken == Way::Done) {
+        held.Start = held.End - keep;
+        return 0;
+    }
+    if (Window.Taken == Way::Mapping) return MapOn(keep, held);
+    if (Window.Taken == Way::MayMap) {
+        std::uint64_t position = 0;
+        std::uint64_t size = 0;
+        if (const std::uint16_t error = StartMapping(file.Handle, position, size)) return error;
+        // A file system that maps no file is read on, as any other kind of file.
+        if (size != 0 && MapFrom(position - keep, keep, size, held)) {
+            Window.Taken = Way::Mapping;
+            return 0;
+        }
+        if (size != 0 && errno != ENODEV) return ErrorNumberFor(errno, FileAction::Read, "");
+        Window.Taken = Way::ReadOnly;
+    }
+    const std::uint16_t error = ReadIntoHeld(file, buffer, keep, held);
+    if (Window.Taken == Way::Reading && Window.WindowBytes != 0 && error == 0 &&
+        held.End == buffer.size())
+        Window.Taken = Way::MayMap;
+    return error;
+}
+
+void UseMapWindow(std::size_t bytes) {
+    Window.WindowBytes = bytes;
+}
+
+} // namespace host
