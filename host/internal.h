@@ -76,7 +76,9 @@ void DiscardUnfinished();
 // Where the system maps files, the new bytes each window of a log brings.
 // A test makes it small, to put the windows' edges among a small log's
 // lines, or 0, to read every log through the buffer.
-inline constexpr std::size_t ProgramMapWindow = std::size_t{8} << 20;
+// The program's own is large enough that a window's system calls are a small
+// part of its scan, and small enough that the pages mapped stay few.
+inline constexpr std::size_t ProgramMapWindow = std::size_t{4} << 20;
 void UseMapWindow(std::size_t bytes);
 
 // ---- Writing beside --------------------------------------------------------

@@ -5,8 +5,8 @@
 // its end with nothing more than its reads. Once a read fills the buffer
 // and the log is a plain file, the rest of it is mapped from where the
 // reads stopped: each window begins on the page that holds the kept bytes
-// and brings a window's size of new ones, and the one before it goes once
-// the new one stands, so that what is mapped stays two windows at most.
+// and brings a window's size of new ones, and the one before it goes
+// first, so that what is mapped stays one window.
 //
 // A file cut shorter while it is mapped (a rotation that copies the log and
 // empties it) takes its pages away under the window, and touching one
@@ -111,15 +111,18 @@ std::uint16_t StartMapping(int handle, std::uint64_t& position, std::uint64_t& s
 }
 
 // The next window, from the file's bytes at from on (the kept ones among
-// them); false when it cannot be mapped, with the last one still standing.
+// them, which the window before held), in place of that one; false when it
+// cannot be mapped. Its pages are faulted in as the scan reaches them: the
+// system maps those around each fault with it, which costs less than
+// populating the whole window at once.
 bool MapFrom(std::uint64_t from, std::size_t keep, std::uint64_t size, HeldBytes& held) {
     const std::uint64_t offset = from / PageSize() * PageSize();
     const std::uint64_t reach = from - offset + keep + Window.WindowBytes;
     const auto length = static_cast<std::size_t>(size - offset < reach ? size - offset : reach);
-    void* at = Calls.Map(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, Window.Handle,
-                         static_cast<off_t>(offset));
-    if (at == MAP_FAILED) return false;
     LetWindowGo();
+    void* at =
+        Calls.Map(nullptr, length, PROT_READ, MAP_SHARED, Window.Handle, static_cast<off_t>(offset));
+    if (at == MAP_FAILED) return false;
     Window.Base = static_cast<std::uint8_t*>(at);
     Window.Length = length;
     Window.Offset = offset;
