@@ -78,8 +78,9 @@ TEST(ShrinkingLog, EndsTheRunWithItsErrorLineWhereTheCutIsMet) {
 
         // The cut was made: the log is the size it was cut to (one grown
         // again is so only if the run went on to look at it).
-        if (!cut.Regrows)
+        if (!cut.Regrows) {
             EXPECT_EQ(std::filesystem::file_size(box.Dir() / "activity.log"), cut.To) << cut.Name;
+        }
         EXPECT_EQ(box.Names(), (std::vector<std::string>{"activity.log", "report.txt"}))
             << cut.Name;
         if (cut.Fails) {
