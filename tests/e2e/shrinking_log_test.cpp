@@ -74,6 +74,10 @@ TEST(ShrinkingLog, EndsTheRunWithItsErrorLineWhereTheCutIsMet) {
             std::string("LD_PRELOAD=") + MOXTRU_FAKETIME + ":" + MOXTRU_SHRINK_PRELOAD,
             "MOXTRU_SHRINK_FILE=" + std::filesystem::canonical(box.Dir() / "activity.log").string(),
             "MOXTRU_SHRINK_AT=" + cut.At, "MOXTRU_SHRINK_TO=" + std::to_string(cut.To)};
+        if (cut.Regrows) {
+            options.ExtraEnvironment.emplace_back("MOXTRU_REGROW_AT=1");
+            options.ExtraEnvironment.push_back("MOXTRU_REGROW_TO=" + std::to_string(total));
+        }
         const auto run = RunMoxtru(box, {"activity.log", "report.txt", "0"}, options);
 
         // The cut was made: the log is the size it was cut to (one grown
