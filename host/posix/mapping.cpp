@@ -50,10 +50,8 @@ struct LogWindow {
 LogWindow Window;
 volatile std::sig_atomic_t Shrunk = 0;
 
-std::uint64_t PageSize() {
-    static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    return page;
-}
+// Windows begin on a page; the size is asked when a log is first mapped.
+std::uint64_t PageSize = 4096;
 
 // SIGBUS on the window: its pages from the faulting one on become zeros,
 // and the next window is refused. Any other SIGBUS is the system's own,
@@ -63,7 +61,7 @@ void OnBusError(int, siginfo_t* info, void*) {
     const auto base = reinterpret_cast<std::uintptr_t>(Window.Base);
     const std::uintptr_t end = base + Window.Length;
     if (Window.Base != nullptr && at >= base && at < end) {
-        const std::uintptr_t page = at / PageSize() * PageSize();
+        const std::uintptr_t page = at / PageSize * PageSize;
         void* zeros = Calls.Map(reinterpret_cast<void*>(page), end - page, PROT_READ,
                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros != MAP_FAILED) {
@@ -105,6 +103,8 @@ std::uint16_t StartMapping(int handle, std::uint64_t& position, std::uint64_t& s
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     if (Calls.SignalAction(SIGBUS, &action, nullptr) != 0) return 0;
+    if (const long page = ::sysconf(_SC_PAGESIZE); page > 0)
+        PageSize = static_cast<std::uint64_t>(page);
     position = static_cast<std::uint64_t>(at);
     size = static_cast<std::uint64_t>(status.st_size);
     return 0;
@@ -116,7 +116,7 @@ std::uint16_t StartMapping(int handle, std::uint64_t& position, std::uint64_t& s
 // system maps those around each fault with it, which costs less than
 // populating the whole window at once.
 bool MapFrom(std::uint64_t from, std::size_t keep, std::uint64_t size, HeldBytes& held) {
-    const std::uint64_t offset = from / PageSize() * PageSize();
+    const std::uint64_t offset = from / PageSize * PageSize;
     const std::uint64_t reach = from - offset + keep + Window.WindowBytes;
     const auto length = static_cast<std::size_t>(size - offset < reach ? size - offset : reach);
     LetWindowGo();
