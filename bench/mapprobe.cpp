@@ -21,10 +21,10 @@ __attribute__((target("avx2"))) std::uint64_t FoldAvx2(const std::uint8_t* at, s
     std::size_t i = 0;
     for (; i + 128 <= count; i += 128) {
         const auto* v = reinterpret_cast<const __m256i*>(at + i);
-        fold = _mm256_or_si256(fold, _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v),
-                                                                     _mm256_loadu_si256(v + 1)),
-                                                     _mm256_or_si256(_mm256_loadu_si256(v + 2),
-                                                                     _mm256_loadu_si256(v + 3))));
+        fold = _mm256_or_si256(
+            fold,
+            _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                            _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3))));
     }
     std::uint64_t rest = 0;
     for (; i < count; ++i) rest |= at[i];
@@ -32,7 +32,7 @@ __attribute__((target("avx2"))) std::uint64_t FoldAvx2(const std::uint8_t* at, s
 }
 
 __attribute__((target("avx512bw"))) std::uint64_t FoldAvx512(const std::uint8_t* at,
-                                                              std::size_t count) {
+                                                             std::size_t count) {
     __m512i fold = _mm512_setzero_si512();
     std::size_t i = 0;
     for (; i + 256 <= count; i += 256) {
@@ -51,9 +51,9 @@ std::uint64_t FoldSse2(const std::uint8_t* at, std::size_t count) {
     std::size_t i = 0;
     for (; i + 64 <= count; i += 64) {
         const auto* v = reinterpret_cast<const __m128i*>(at + i);
-        fold = _mm_or_si128(fold, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
-                                               _mm_or_si128(_mm_loadu_si128(v + 2),
-                                                            _mm_loadu_si128(v + 3))));
+        fold = _mm_or_si128(
+            fold, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                               _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3))));
     }
     std::uint64_t rest = 0;
     for (; i < count; ++i) rest |= at[i];
@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     const auto size = static_cast<std::uint64_t>(status.st_size);
     std::uint64_t folded = 0;
     for (std::uint64_t offset = 0; offset < size; offset += window) {
-        const auto length = static_cast<std::size_t>(size - offset < window ? size - offset : window);
+        const auto length =
+            static_cast<std::size_t>(size - offset < window ? size - offset : window);
         void* at = ::mmap(nullptr, length, PROT_READ, flags, from, static_cast<off_t>(offset));
         if (at == MAP_FAILED) return 1;
         if (advise) ::madvise(at, length, MADV_WILLNEED);

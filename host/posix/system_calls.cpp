@@ -31,7 +31,7 @@ const SystemCalls Real = {
     [](const char* name) -> long { return ::llistxattr(name, nullptr, 0); },
     [](int handle, unsigned owner, unsigned group) { return ::fchown(handle, owner, group); },
     [](int handle, unsigned mode) { return ::fchmod(handle, mode); },
-    [](int handle) { return ::fsync(handle); },
+    [](int handle) { return ::fdatasync(handle); },
     [](void* into, std::size_t count) -> long { return ::getrandom(into, count, 0); },
     [](int handle, off_t offset, int whence) { return ::lseek(handle, offset, whence); },
     [](void* at, std::size_t length, int protection, int flags, int handle, off_t offset) {

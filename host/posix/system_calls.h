@@ -29,6 +29,8 @@ struct SystemCalls {
     long (*AttributeList)(const char* name);
     int (*Own)(int handle, unsigned owner, unsigned group);
     int (*Permit)(int handle, unsigned mode);
+    // fdatasync: the data and the size, all a read of the new file needs
+    // once it is renamed; its times are not worth a second write.
     int (*Sync)(int handle);
     // count random bytes, or below 0.
     long (*Random)(void* into, std::size_t count);
