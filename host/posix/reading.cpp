@@ -61,8 +61,9 @@ void OnBusError(int, siginfo_t* info, void*) {
     const auto base = reinterpret_cast<std::uintptr_t>(Window.Base);
     const std::uintptr_t end = base + Window.Length;
     if (Window.Base != nullptr && at >= base && at < end) {
-        const std::uintptr_t page = at / PageSize * PageSize;
-        void* zeros = Calls.Map(reinterpret_cast<void*>(page), end - page, PROT_READ,
+        // The window begins on a page, so its pages are counted from its base.
+        const std::uintptr_t skipped = (at - base) / PageSize * PageSize;
+        void* zeros = Calls.Map(Window.Base + skipped, Window.Length - skipped, PROT_READ,
                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros != MAP_FAILED) {
             Shrunk = 1;
@@ -120,8 +121,8 @@ bool MapFrom(std::uint64_t from, std::size_t keep, std::uint64_t size, HeldBytes
     const std::uint64_t reach = from - offset + keep + Window.WindowBytes;
     const auto length = static_cast<std::size_t>(size - offset < reach ? size - offset : reach);
     LetWindowGo();
-    void* at =
-        Calls.Map(nullptr, length, PROT_READ, MAP_SHARED, Window.Handle, static_cast<off_t>(offset));
+    void* at = Calls.Map(nullptr, length, PROT_READ, MAP_SHARED, Window.Handle,
+                         static_cast<off_t>(offset));
     if (at == MAP_FAILED) return false;
     Window.Base = static_cast<std::uint8_t*>(at);
     Window.Length = length;
