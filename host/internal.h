@@ -80,6 +80,9 @@ void DiscardUnfinished();
 // part of its scan, and small enough that the pages mapped stay few.
 inline constexpr std::size_t ProgramMapWindow = std::size_t{4} << 20;
 void UseMapWindow(std::size_t bytes);
+// Whether this host maps a log at all; where it does not, the window's size
+// changes nothing.
+[[nodiscard]] bool MapsLogs();
 
 // ---- Writing beside --------------------------------------------------------
 

@@ -182,4 +182,8 @@ void UseMapWindow(std::size_t bytes) {
     Window.WindowBytes = bytes;
 }
 
+bool MapsLogs() {
+    return true;
+}
+
 } // namespace host

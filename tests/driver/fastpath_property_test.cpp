@@ -93,7 +93,8 @@ std::vector<std::size_t> BufferSizes(std::size_t window) {
 // Where the system maps files, a log that fills the reader's buffer is
 // mapped from there on, a window at a time: read through the buffer alone
 // (0), windows that bring a few bytes each, so that their edges fall
-// everywhere among a small log's lines, and the program's own.
+// everywhere among a small log's lines, and the program's own. A host
+// that maps no log reads through the buffer alone, once.
 // Mapped, a few buffer sizes are enough, as the buffer is filled once.
 const std::size_t MapWindows[] = {0, 5, 61, 1100, host::ProgramMapWindow};
 
@@ -119,6 +120,7 @@ TEST(FastPaths, TheBufferedReaderFollowsTheReadingRulesAtEveryBufferSize) {
         } while (!model.AtEnd());
         for (const std::size_t window : MapWindows)
             for (const std::size_t size : BufferSizes(window)) {
+                if (window != 0 && !host::MapsLogs()) continue;
                 const MapWindowOf mapping(window);
                 Opened opened(box.PathOf("activity.log"), size);
                 std::vector<std::string> seen;
@@ -167,6 +169,7 @@ TEST(FastPaths, TheScanningSearchFindsWhatReadingEveryLineFinds) {
                 for (const bool scanning : {true, false}) {
                     // Below its buffer size the scanning search is never asked.
                     if (scanning && !ScanningSearchApplies(size, key)) continue;
+                    if (window != 0 && !host::MapsLogs()) continue;
                     const MapWindowOf mapping(window);
                     Opened opened(box.PathOf("activity.log"), size);
                     opened.Run.SinceKey = Text(key);
@@ -258,6 +261,7 @@ TEST(FastPaths, RowsMadeInTheBufferAreTheRowsOfEachLineCutAlone) {
         const std::string expected = box.Read("expected");
         for (const std::size_t window : RowWindows)
             for (const std::size_t size : {1024u, 1025u, 1100u, 1500u, 4096u, 65536u}) {
+                if (window != 0 && !host::MapsLogs()) continue;
                 const MapWindowOf mapping(window);
                 Opened opened(box.PathOf("activity.log"), size);
                 ASSERT_EQ(host::CreateText(opened.Run.ActivityReport, box.PathOf("report").c_str(),
