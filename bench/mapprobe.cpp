@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: mapprobe FILE [WINDOW_MIB [populate|advise|plain]]\n");
         return 2;
     }
-    const std::size_t window = (argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 8) << 20;
+    const std::size_t window = (argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 2) << 20;
     const char* how = argc > 3 ? argv[3] : "populate";
     const int flags = MAP_SHARED | (std::strcmp(how, "populate") == 0 ? MAP_POPULATE : 0);
     const bool advise = std::strcmp(how, "advise") == 0;

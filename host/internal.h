@@ -78,7 +78,7 @@ void DiscardUnfinished();
 // lines, or 0, to read every log through the buffer.
 // The program's own is large enough that a window's system calls are a small
 // part of its scan, and small enough that the pages mapped stay few.
-inline constexpr std::size_t ProgramMapWindow = std::size_t{4} << 20;
+inline constexpr std::size_t ProgramMapWindow = std::size_t{2} << 20;
 void UseMapWindow(std::size_t bytes);
 // Whether this host maps a log at all; where it does not, the window's size
 // changes nothing.
