@@ -5,6 +5,7 @@
 // old one where the new one was written beside it, and hold just the
 // blocks handed over before the failure where it was written in place.
 #include "driver/driver.h"
+#include "host/internal.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/fault_seam.h"
 #include "tests/support/sandbox.h"
@@ -65,7 +66,10 @@ Result RunWith(const Sandbox& box, Layout layout, int failAt, bool onward, std::
     if (layout == Layout::InPlace)
         std::filesystem::create_hard_link(report, box.PathOf("second name"));
     const char* words[] = {log.c_str(), report.c_str(), "0"};
-    std::uint8_t buffer[64]; // small, so that the log takes many reads
+    // Small, so that the log takes many reads, or where the host maps the
+    // log past its first read, many windows of a few lines each.
+    std::uint8_t buffer[64];
+    host::UseMapWindow(200);
     RunState run = FakeRun(buffer);
     run.Args = {3, words};
     FakeHost::Reset();
@@ -82,6 +86,7 @@ Result RunWith(const Sandbox& box, Layout layout, int failAt, bool onward, std::
             result.ErrorLine = ended.Report;
         }
     });
+    host::UseMapWindow(host::ProgramMapWindow);
     // The process would end here; its files are released unflushed.
     testing_support::Release(run.ActivityLog.Handle);
     testing_support::Release(run.ActivityReport.Handle);
