@@ -5,8 +5,9 @@
 // its end with nothing more than its reads. Once a read fills the buffer
 // and the log is a plain file, the rest of it is mapped from where the
 // reads stopped: each window begins on the page that holds the kept bytes
-// and brings a window's size of new ones, and the one before it goes
-// first, so that what is mapped stays one window.
+// and brings a window's size of new ones. The window after the reader's is
+// mapped too, and a thread brings its pages in meanwhile; the one before
+// goes, so that what is mapped stays two windows.
 //
 // A file cut shorter while it is mapped (a rotation that copies the log and
 // empties it) takes its pages away under the window, and touching one
@@ -18,10 +19,12 @@
 #include "host/internal.h"
 #include "host/posix/system_calls.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <semaphore.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,34 +40,83 @@ enum class Way : std::uint8_t {
     Done,     // the last window was given
 };
 
+// Bytes of the log mapped from Offset on.
+struct Span {
+    std::uint8_t* Base = nullptr;
+    std::size_t Length = 0;
+    std::uint64_t Offset = 0;
+};
+
 struct LogWindow {
     Way Taken = Way::Reading;
     int Handle = -1;
-    std::uint8_t* Base = nullptr;
-    std::size_t Length = 0;
-    std::uint64_t Offset = 0; // of Base in the file
+    Span Current;   // the window the reader has
+    Span Following; // the next one, its pages being brought in
     std::size_t WindowBytes = ProgramMapWindow;
 };
 
-// The one log being read; the handler reads Base and Length.
+// The one log being read; the handler reads the current window.
 LogWindow Window;
 volatile std::sig_atomic_t Shrunk = 0;
 
 // Windows begin on a page; the size is asked when a log is first mapped.
 std::uint64_t PageSize = 4096;
 
+// ---- Pages brought in ahead --------------------------------------------------
+
+// While the reader scans one window, a thread of its own brings the next
+// one's pages in, so that the scan does not stop at each page to fault it
+// in. It only asks for them: a cut file makes the asking fail, never raise
+// a signal, and a window let go before its pages came makes it fail too.
+// Its calls are the ones the table held when it started, as a test may
+// change the table while it waits.
+struct Ahead {
+    bool Started = false;
+    bool Running = false;
+    sem_t Work{};
+    std::atomic<std::uint8_t*> Base{nullptr};
+    std::atomic<std::size_t> Length{0};
+    int (*Advise)(void*, std::size_t, int) = nullptr;
+    int (*Wait)(sem_t*) = nullptr;
+};
+Ahead Helper;
+// Its stack, as the run takes nothing from the heap.
+alignas(4096) std::uint8_t HelperStack[256 * 1024];
+
+void* BringPagesIn(void*) {
+    for (;;) {
+        if (Helper.Wait(&Helper.Work) != 0) {
+            if (errno == EINTR) continue;
+            return nullptr;
+        }
+        Helper.Advise(Helper.Base.load(), Helper.Length.load(), MADV_POPULATE_READ);
+    }
+}
+
+// The helper, started once; without one each window is faulted in as it is
+// scanned, as it would be anyway.
+bool HelperRuns() {
+    if (Helper.Started) return Helper.Running;
+    Helper.Started = true;
+    Helper.Advise = Calls.Advise;
+    Helper.Wait = Calls.Wait;
+    Helper.Running = ::sem_init(&Helper.Work, 0, 0) == 0 &&
+                     Calls.StartThread(BringPagesIn, HelperStack, sizeof HelperStack) == 0;
+    return Helper.Running;
+}
+
 // SIGBUS on the window: its pages from the faulting one on become zeros,
 // and the next window is refused. Any other SIGBUS is the system's own,
 // and goes on to kill the process as it would have.
 void OnBusError(int, siginfo_t* info, void*) {
     const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    const auto base = reinterpret_cast<std::uintptr_t>(Window.Base);
-    const std::uintptr_t end = base + Window.Length;
-    if (Window.Base != nullptr && at >= base && at < end) {
+    const auto base = reinterpret_cast<std::uintptr_t>(Window.Current.Base);
+    const std::uintptr_t end = base + Window.Current.Length;
+    if (Window.Current.Base != nullptr && at >= base && at < end) {
         // The window begins on a page, so its pages are counted from its base.
         const std::uintptr_t skipped = (at - base) / PageSize * PageSize;
-        void* zeros = Calls.Map(Window.Base + skipped, Window.Length - skipped, PROT_READ,
-                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        void* zeros = Calls.Map(Window.Current.Base + skipped, Window.Current.Length - skipped,
+                                PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros != MAP_FAILED) {
             Shrunk = 1;
             return;
@@ -75,15 +127,15 @@ void OnBusError(int, siginfo_t* info, void*) {
     Calls.SignalAction(SIGBUS, &fallback, nullptr);
 }
 
-void LetWindowGo() {
-    if (Window.Base != nullptr) Calls.Unmap(Window.Base, Window.Length);
-    Window.Base = nullptr;
-    Window.Length = 0;
+void LetGo(Span& span) {
+    if (span.Base != nullptr) Calls.Unmap(span.Base, span.Length);
+    span = {};
 }
 
 // A new file: whatever an earlier one left mapped goes.
 void StartFile(int handle) {
-    LetWindowGo();
+    LetGo(Window.Current);
+    LetGo(Window.Following);
     Window.Taken = Way::Reading;
     Window.Handle = handle;
     Shrunk = 0;
@@ -111,30 +163,55 @@ std::uint16_t StartMapping(int handle, std::uint64_t& position, std::uint64_t& s
     return 0;
 }
 
-// The next window, from the file's bytes at from on (the kept ones among
-// them, which the window before held), in place of that one; false when it
-// cannot be mapped. Its pages are faulted in as the scan reaches them: the
-// system maps those around each fault with it, which costs less than
-// populating the whole window at once.
-bool MapFrom(std::uint64_t from, std::size_t keep, std::uint64_t size, HeldBytes& held) {
-    const std::uint64_t offset = from / PageSize * PageSize;
-    const std::uint64_t reach = from - offset + keep + Window.WindowBytes;
+bool MapSpan(Span& span, std::uint64_t offset, std::uint64_t reach, std::uint64_t size) {
     const auto length = static_cast<std::size_t>(size - offset < reach ? size - offset : reach);
-    LetWindowGo();
     void* at = Calls.Map(nullptr, length, PROT_READ, MAP_SHARED, Window.Handle,
                          static_cast<off_t>(offset));
     if (at == MAP_FAILED) return false;
-    Window.Base = static_cast<std::uint8_t*>(at);
-    Window.Length = length;
-    Window.Offset = offset;
-    held = {Window.Base, static_cast<std::size_t>(from - offset), length};
+    span = {static_cast<std::uint8_t*>(at), length, offset};
     return true;
+}
+
+// The window after the current one, mapped now and handed to the helper:
+// from the page before the current one's end, so that the few bytes a
+// reader keeps from its end are in it too. False when it cannot be mapped.
+bool MapAhead(std::uint64_t size) {
+    const std::uint64_t end = Window.Current.Offset + Window.Current.Length;
+    if (end >= size || !HelperRuns()) return true;
+    const std::uint64_t offset = end > PageSize ? (end - PageSize) / PageSize * PageSize : 0;
+    if (!MapSpan(Window.Following, offset, end - offset + Window.WindowBytes, size)) return false;
+    Helper.Base.store(Window.Following.Base);
+    Helper.Length.store(Window.Following.Length);
+    Calls.Post(&Helper.Work);
+    return true;
+}
+
+// The next window, from the file's bytes at from on (the kept ones among
+// them, which the window before held), in place of that one: the one
+// mapped ahead where it holds them and more, else one mapped now; then
+// the one after it, ahead. False when a window cannot be mapped.
+bool MapFrom(std::uint64_t from, std::size_t keep, std::uint64_t size, HeldBytes& held) {
+    LetGo(Window.Current);
+    const Span& ahead = Window.Following;
+    if (ahead.Base != nullptr && ahead.Offset <= from &&
+        from + keep < ahead.Offset + ahead.Length) {
+        Window.Current = ahead;
+        Window.Following = {};
+    } else {
+        LetGo(Window.Following);
+        const std::uint64_t offset = from / PageSize * PageSize;
+        if (!MapSpan(Window.Current, offset, from - offset + keep + Window.WindowBytes, size))
+            return false;
+    }
+    held = {Window.Current.Base, static_cast<std::size_t>(from - Window.Current.Offset),
+            Window.Current.Length};
+    return MapAhead(size);
 }
 
 // The window after the one held, or the kept bytes alone at the end.
 std::uint16_t MapOn(std::size_t keep, HeldBytes& held) {
     if (Shrunk != 0) return GeneralFailure;
-    const std::uint64_t given = Window.Offset + held.End;
+    const std::uint64_t given = Window.Current.Offset + held.End;
     struct stat status {};
     if (Calls.Status(Window.Handle, &status) != 0)
         return ErrorNumberFor(errno, FileAction::Read, "");

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstddef>
 #include <ctime>
+#include <semaphore.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -39,6 +40,12 @@ struct SystemCalls {
     void* (*Map)(void* at, std::size_t length, int protection, int flags, int handle, off_t offset);
     int (*Unmap)(void* at, std::size_t length);
     int (*SignalAction)(int signal, const struct sigaction* action, struct sigaction* old);
+    // madvise; a thread of the process on the given stack, detached; and a
+    // semaphore's post and wait, which hand it work.
+    int (*Advise)(void* at, std::size_t length, int advice);
+    int (*StartThread)(void* (*body)(void*), void* stack, std::size_t stackSize);
+    int (*Post)(sem_t* semaphore);
+    int (*Wait)(sem_t* semaphore);
 };
 
 // The table every call goes through.

@@ -50,7 +50,7 @@ TEST(ShrinkingLog, EndsTheRunWithItsErrorLineWhereTheCutIsMet) {
         {"cut inside the window being scanned", 9 * MiB, "mapped:1", 2 * MiB, true},
         // Below what was read already, seen when the next window is asked for.
         {"cut between two windows", 9 * MiB, "released:1", 1 * MiB, true},
-        // Everything past the first window gone, where the search is going.
+        // The window mapped ahead of the scan cut while its pages come in.
         {"cut at the next window's start", 9 * MiB, "mapped:2", 4 * MiB, true},
         // Cut where the scan goes, then grown back before the next window:
         // the bytes the scan met in between were none of the log's.

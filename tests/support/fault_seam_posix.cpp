@@ -136,12 +136,27 @@ int FaultyUnmap(void* at, std::size_t length) {
 int FaultySignalAction(int signal, const struct sigaction* action, struct sigaction* old) {
     return Real().SignalAction(signal, action, old);
 }
+// Nor do the pages brought in ahead and the thread that brings them, which
+// only make the reading faster.
+int FaultyAdvise(void* at, std::size_t length, int advice) {
+    return Real().Advise(at, length, advice);
+}
+int FaultyStartThread(void* (*body)(void*), void* stack, std::size_t stackSize) {
+    return Real().StartThread(body, stack, stackSize);
+}
+int FaultyPost(sem_t* semaphore) {
+    return Real().Post(semaphore);
+}
+int FaultyWait(sem_t* semaphore) {
+    return Real().Wait(semaphore);
+}
 
 const host::SystemCalls Faulty = {
     FaultyOpen,     FaultyRead,          FaultyWrite, FaultyClose,  FaultyTruncate,
     FaultyDelete,   FaultyRename,        FaultyTime,  FaultyStatus, FaultyNameStatus,
     FaultyMayWrite, FaultyAttributeList, FaultyOwn,   FaultyPermit, FaultySync,
-    FaultyRandom,   FaultySeek,          FaultyMap,   FaultyUnmap,  FaultySignalAction};
+    FaultyRandom,   FaultySeek,          FaultyMap,   FaultyUnmap,  FaultySignalAction,
+    FaultyAdvise,   FaultyStartThread,   FaultyPost,  FaultyWait};
 
 } // namespace
 

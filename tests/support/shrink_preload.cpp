@@ -26,7 +26,8 @@ int Mapped = 0;
 int Released = 0;
 int Looked = 0; // after the cut
 bool IsCut = false;
-void* LastMapped = nullptr;
+// The windows of the file mapped and not yet let go.
+void* Standing[16] = {};
 
 // Cuts the file when the count has come to the chosen one of the chosen kind.
 void CutAt(const char* kind, int count) {
@@ -57,7 +58,11 @@ bool IsTheFile(int handle) {
 // A window of the file mapped: counted, and cut after when it is the one.
 void* Counted(void* mapped, int handle) {
     if (!IsTheFile(handle)) return mapped;
-    LastMapped = mapped;
+    for (void*& slot : Standing) {
+        if (slot != nullptr) continue;
+        slot = mapped;
+        break;
+    }
     CutAt("mapped", ++Mapped);
     return mapped;
 }
@@ -111,8 +116,9 @@ int munmap(void* at, std::size_t length) {
     using Call = int (*)(void*, std::size_t);
     static const Call real = Next<Call>("munmap");
     const int result = real(at, length);
-    if (at != nullptr && at == LastMapped) {
-        LastMapped = nullptr;
+    for (void*& slot : Standing) {
+        if (at == nullptr || slot != at) continue;
+        slot = nullptr;
         CutAt("released", ++Released);
     }
     return result;
