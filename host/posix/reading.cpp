@@ -69,7 +69,9 @@ std::uint64_t PageSize = 4096;
 // in. It only asks for them: a cut file makes the asking fail, never raise
 // a signal, and a window let go before its pages came makes it fail too.
 // Its calls are the ones the table held when it started, as a test may
-// change the table while it waits.
+// change the table while it waits. The semaphore orders the window's
+// place before the helper reads it; a place read half-way through a new
+// one only asks for pages that are not there.
 struct Ahead {
     bool Started = false;
     bool Running = false;
@@ -89,7 +91,8 @@ void* BringPagesIn(void*) {
             if (errno == EINTR) continue;
             return nullptr;
         }
-        Helper.Advise(Helper.Base.load(), Helper.Length.load(), MADV_POPULATE_READ);
+        Helper.Advise(Helper.Base.load(std::memory_order_relaxed),
+                      Helper.Length.load(std::memory_order_relaxed), MADV_POPULATE_READ);
     }
 }
 
@@ -180,8 +183,8 @@ bool MapAhead(std::uint64_t size) {
     if (end >= size || !HelperRuns()) return true;
     const std::uint64_t offset = end > PageSize ? (end - PageSize) / PageSize * PageSize : 0;
     if (!MapSpan(Window.Following, offset, end - offset + Window.WindowBytes, size)) return false;
-    Helper.Base.store(Window.Following.Base);
-    Helper.Length.store(Window.Following.Length);
+    Helper.Base.store(Window.Following.Base, std::memory_order_relaxed);
+    Helper.Length.store(Window.Following.Length, std::memory_order_relaxed);
     Calls.Post(&Helper.Work);
     return true;
 }
