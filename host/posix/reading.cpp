@@ -117,7 +117,8 @@ void OnBusError(int, siginfo_t* info, void*) {
     const std::uintptr_t end = base + Window.Current.Length;
     if (Window.Current.Base != nullptr && at >= base && at < end) {
         // The window begins on a page, so its pages are counted from its base.
-        const std::uintptr_t skipped = (at - base) / PageSize * PageSize;
+        const auto page = static_cast<std::uintptr_t>(PageSize);
+        const std::uintptr_t skipped = (at - base) / page * page;
         void* zeros = Calls.Map(Window.Current.Base + skipped, Window.Current.Length - skipped,
                                 PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros != MAP_FAILED) {
