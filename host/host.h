@@ -116,6 +116,10 @@ struct HeldBytes {
 // GeneralFailure where the next bytes are asked for, never with a signal.
 [[nodiscard]] std::uint16_t ReadOn(TextFile& file, std::span<std::uint8_t> buffer, std::size_t keep,
                                    HeldBytes& held);
+// The search is over: the rows that follow read the log far slower than
+// its pages come in, so none are brought in ahead of them, and the run
+// goes on in one thread, where each write of the report costs less.
+void StopReadingAhead();
 // Writing a line: pieces, then EndLine, whose result tells how the line went.
 void WriteText(TextFile& file, std::string_view text);
 [[nodiscard]] std::uint16_t EndLine(TextFile& file);

@@ -10,6 +10,8 @@ std::uint16_t ReadOn(TextFile& file, std::span<std::uint8_t> buffer, std::size_t
 
 void UseMapWindow(std::size_t) {}
 
+void StopReadingAhead() {}
+
 bool MapsLogs() {
     return false;
 }

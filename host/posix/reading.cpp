@@ -50,8 +50,9 @@ struct Span {
 struct LogWindow {
     Way Taken = Way::Reading;
     int Handle = -1;
-    Span Current;   // the window the reader has
-    Span Following; // the next one, its pages being brought in
+    Span Current;         // the window the reader has
+    Span Following;       // the next one, its pages being brought in
+    bool NoAhead = false; // the search is over: no window is mapped ahead
     std::size_t WindowBytes = ProgramMapWindow;
 };
 
@@ -73,8 +74,9 @@ std::uint64_t PageSize = 4096;
 // place before the helper reads it; a place read half-way through a new
 // one only asks for pages that are not there.
 struct Ahead {
-    bool Started = false;
     bool Running = false;
+    std::atomic<bool> Stopping{false};
+    pthread_t Thread{};
     sem_t Work{};
     std::atomic<std::uint8_t*> Base{nullptr};
     std::atomic<std::size_t> Length{0};
@@ -91,20 +93,24 @@ void* BringPagesIn(void*) {
             if (errno == EINTR) continue;
             return nullptr;
         }
+        if (Helper.Stopping.load()) return nullptr;
         Helper.Advise(Helper.Base.load(std::memory_order_relaxed),
                       Helper.Length.load(std::memory_order_relaxed), MADV_POPULATE_READ);
     }
 }
 
-// The helper, started once; without one each window is faulted in as it is
-// scanned, as it would be anyway.
+// The helper, started when a log is first mapped; without one each window
+// is faulted in as it is scanned, as it would be anyway.
 bool HelperRuns() {
-    if (Helper.Started) return Helper.Running;
-    Helper.Started = true;
+    if (Helper.Running || Window.NoAhead) return Helper.Running;
     Helper.Advise = Calls.Advise;
     Helper.Wait = Calls.Wait;
-    Helper.Running = ::sem_init(&Helper.Work, 0, 0) == 0 &&
-                     Calls.StartThread(BringPagesIn, HelperStack, sizeof HelperStack) == 0;
+    Helper.Stopping.store(false);
+    Helper.Running =
+        ::sem_init(&Helper.Work, 0, 0) == 0 &&
+        Calls.StartThread(BringPagesIn, HelperStack, sizeof HelperStack, &Helper.Thread) == 0;
+    // A helper that cannot start is not asked for again for this log.
+    Window.NoAhead = !Helper.Running;
     return Helper.Running;
 }
 
@@ -141,6 +147,7 @@ void StartFile(int handle) {
     LetGo(Window.Current);
     LetGo(Window.Following);
     Window.Taken = Way::Reading;
+    Window.NoAhead = false;
     Window.Handle = handle;
     Shrunk = 0;
 }
@@ -181,7 +188,7 @@ bool MapSpan(Span& span, std::uint64_t offset, std::uint64_t reach, std::uint64_
 // reader keeps from its end are in it too. False when it cannot be mapped.
 bool MapAhead(std::uint64_t size) {
     const std::uint64_t end = Window.Current.Offset + Window.Current.Length;
-    if (end >= size || !HelperRuns()) return true;
+    if (end >= size || Window.NoAhead || !HelperRuns()) return true;
     const std::uint64_t offset = end > PageSize ? (end - PageSize) / PageSize * PageSize : 0;
     if (!MapSpan(Window.Following, offset, end - offset + Window.WindowBytes, size)) return false;
     Helper.Base.store(Window.Following.Base, std::memory_order_relaxed);
@@ -257,6 +264,15 @@ std::uint16_t ReadOn(TextFile& file, std::span<std::uint8_t> buffer, std::size_t
         held.End == buffer.size())
         Window.Taken = Way::MayMap;
     return error;
+}
+
+void StopReadingAhead() {
+    Window.NoAhead = true;
+    if (!Helper.Running) return;
+    Helper.Stopping.store(true);
+    Calls.Post(&Helper.Work);
+    Calls.Join(Helper.Thread);
+    Helper.Running = false;
 }
 
 void UseMapWindow(std::size_t bytes) {

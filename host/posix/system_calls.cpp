@@ -44,17 +44,15 @@ const SystemCalls Real = {
         return ::sigaction(signal, action, old);
     },
     [](void* at, std::size_t length, int advice) { return ::madvise(at, length, advice); },
-    [](void* (*body)(void*), void* stack, std::size_t stackSize) {
+    [](void* (*body)(void*), void* stack, std::size_t stackSize, pthread_t* thread) {
         pthread_attr_t attributes;
         if (::pthread_attr_init(&attributes) != 0) return -1;
-        pthread_t thread;
         int result = ::pthread_attr_setstack(&attributes, stack, stackSize);
-        if (result == 0)
-            result = ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-        if (result == 0) result = ::pthread_create(&thread, &attributes, body, nullptr);
+        if (result == 0) result = ::pthread_create(thread, &attributes, body, nullptr);
         ::pthread_attr_destroy(&attributes);
         return result == 0 ? 0 : -1;
     },
+    [](pthread_t thread) { return ::pthread_join(thread, nullptr); },
     [](sem_t* semaphore) { return ::sem_post(semaphore); },
     [](sem_t* semaphore) { return ::sem_wait(semaphore); },
 };

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstddef>
 #include <ctime>
+#include <pthread.h>
 #include <semaphore.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -40,10 +41,11 @@ struct SystemCalls {
     void* (*Map)(void* at, std::size_t length, int protection, int flags, int handle, off_t offset);
     int (*Unmap)(void* at, std::size_t length);
     int (*SignalAction)(int signal, const struct sigaction* action, struct sigaction* old);
-    // madvise; a thread of the process on the given stack, detached; and a
-    // semaphore's post and wait, which hand it work.
+    // madvise; a thread of the process on the given stack, and the wait
+    // for its end; and a semaphore's post and wait, which hand it work.
     int (*Advise)(void* at, std::size_t length, int advice);
-    int (*StartThread)(void* (*body)(void*), void* stack, std::size_t stackSize);
+    int (*StartThread)(void* (*body)(void*), void* stack, std::size_t stackSize, pthread_t* thread);
+    int (*Join)(pthread_t thread);
     int (*Post)(sem_t* semaphore);
     int (*Wait)(sem_t* semaphore);
 };

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <sys/mman.h>
 #include <vector>
@@ -107,6 +109,44 @@ TEST(ReadOn, MapsAPlainFileOnceABufferIsFullAndReadsOnWhereItCannot) {
     EXPECT_EQ(host::CloseText(zero), 0);
     host::UseMapWindow(host::ProgramMapWindow);
     host::UseSystemCalls(host::RealSystemCalls());
+}
+
+// The threads of this process.
+int Threads() {
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                          std::filesystem::directory_iterator{}));
+}
+
+TEST(ReadOn, BringsPagesInWithAThreadUntilTheSearchIsOverThenReadsOnInOne) {
+    const Sandbox box;
+    std::string log;
+    for (int i = 0; log.size() < 600000; ++i) log += "261222 1200 U/L " + std::to_string(i) + "\n";
+    box.Write("activity.log", log);
+    host::UseMapWindow(65536);
+    host::TextFile file;
+    ASSERT_EQ(host::OpenForReading(file, box.PathOf("activity.log").c_str()), 0);
+    std::vector<std::uint8_t> buffer(4096);
+    host::HeldBytes held;
+    std::string bytes;
+    // Whatever an earlier case started is over first.
+    host::StopReadingAhead();
+    const int alone = Threads();
+    // Read on until the log is mapped, and a window or two after.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(host::ReadOn(file, buffer, 0, held), 0);
+        bytes.append(reinterpret_cast<const char*>(held.Data + held.Start), held.End - held.Start);
+    }
+    EXPECT_EQ(Threads(), alone + 1) << "the helper brings the next window in";
+    host::StopReadingAhead();
+    EXPECT_EQ(Threads(), alone) << "and has ended once the search is over";
+    while (held.End != held.Start) {
+        ASSERT_EQ(host::ReadOn(file, buffer, 0, held), 0);
+        bytes.append(reinterpret_cast<const char*>(held.Data + held.Start), held.End - held.Start);
+    }
+    EXPECT_EQ(bytes, log);
+    EXPECT_EQ(Threads(), alone);
+    EXPECT_EQ(host::CloseText(file), 0);
+    host::UseMapWindow(host::ProgramMapWindow);
 }
 
 } // namespace

@@ -141,8 +141,11 @@ int FaultySignalAction(int signal, const struct sigaction* action, struct sigact
 int FaultyAdvise(void* at, std::size_t length, int advice) {
     return Real().Advise(at, length, advice);
 }
-int FaultyStartThread(void* (*body)(void*), void* stack, std::size_t stackSize) {
-    return Real().StartThread(body, stack, stackSize);
+int FaultyStartThread(void* (*body)(void*), void* stack, std::size_t stackSize, pthread_t* thread) {
+    return Real().StartThread(body, stack, stackSize, thread);
+}
+int FaultyJoin(pthread_t thread) {
+    return Real().Join(thread);
 }
 int FaultyPost(sem_t* semaphore) {
     return Real().Post(semaphore);
@@ -156,7 +159,7 @@ const host::SystemCalls Faulty = {
     FaultyDelete,   FaultyRename,        FaultyTime,  FaultyStatus, FaultyNameStatus,
     FaultyMayWrite, FaultyAttributeList, FaultyOwn,   FaultyPermit, FaultySync,
     FaultyRandom,   FaultySeek,          FaultyMap,   FaultyUnmap,  FaultySignalAction,
-    FaultyAdvise,   FaultyStartThread,   FaultyPost,  FaultyWait};
+    FaultyAdvise,   FaultyStartThread,   FaultyJoin,  FaultyPost,   FaultyWait};
 
 } // namespace
 
