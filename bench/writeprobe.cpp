@@ -26,6 +26,6 @@ int main(int argc, char** argv) {
             if (::write(to, buffer + done, block) != static_cast<ssize_t>(block)) return 1;
         }
     }
-    if (::fsync(to) != 0 || ::close(to) != 0) return 1;
+    if (::fdatasync(to) != 0 || ::close(to) != 0) return 1;
     return ::rename(beside.c_str(), argv[2]) == 0 ? 0 : 1;
 }

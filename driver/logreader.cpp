@@ -8,8 +8,6 @@
 #include "driver/driver.h"
 #include "driver/scan.h"
 
-#include <cstring>
-
 namespace {
 
 // Makes sure unread bytes are there unless the file has none left; false
@@ -23,14 +21,14 @@ bool Refill(RunState& run, Site site) {
 void TakeLine(RunState& run) {
     LogReader& reader = run.Reader;
     while (!run.CurrentLine.Full() && Refill(run, Site::ReadLogLine)) {
-        const std::uint8_t* from = reader.Buffer.data() + reader.Next;
+        const std::uint8_t* from = reader.Bytes + reader.Next;
         const std::size_t room = Text::Capacity - run.CurrentLine.Size();
         const std::size_t available = reader.Filled - reader.Next;
         const std::uint8_t* stop = FindLineStop(from, from + (available < room ? available : room));
         run.CurrentLine.Append(
             {reinterpret_cast<const char*>(from), static_cast<std::size_t>(stop - from)});
         reader.Next += static_cast<std::size_t>(stop - from);
-        if (reader.Next < reader.Filled && IsLineStop(reader.Buffer[reader.Next])) return;
+        if (reader.Next < reader.Filled && IsLineStop(reader.Bytes[reader.Next])) return;
     }
 }
 
@@ -40,17 +38,17 @@ void SkipLineEnd(RunState& run) {
     LogReader& reader = run.Reader;
     while (Refill(run, Site::ReadLogLine)) {
         // Mostly the line was taken up to its end, which is the next byte.
-        if (!IsLineStop(reader.Buffer[reader.Next])) {
-            const std::uint8_t* from = reader.Buffer.data() + reader.Next;
-            const std::uint8_t* stop = FindLineStop(from, reader.Buffer.data() + reader.Filled);
+        if (!IsLineStop(reader.Bytes[reader.Next])) {
+            const std::uint8_t* from = reader.Bytes + reader.Next;
+            const std::uint8_t* stop = FindLineStop(from, reader.Bytes + reader.Filled);
             reader.Next += static_cast<std::size_t>(stop - from);
             if (reader.Next == reader.Filled) continue;
         }
-        const std::uint8_t byte = reader.Buffer[reader.Next];
+        const std::uint8_t byte = reader.Bytes[reader.Next];
         if (byte == EndOfData) return;
         ++reader.Next;
         if (byte == CarriageReturn && Refill(run, Site::ReadLogLine) &&
-            reader.Buffer[reader.Next] == LineFeed)
+            reader.Bytes[reader.Next] == LineFeed)
             ++reader.Next;
         return;
     }
@@ -60,15 +58,13 @@ void SkipLineEnd(RunState& run) {
 
 bool ReadIntoBuffer(RunState& run, std::size_t keep, Site site) {
     LogReader& reader = run.Reader;
-    std::uint8_t* base = reader.Buffer.data();
-    std::memmove(base, base + reader.Filled - keep, keep);
-    std::size_t count = 0;
-    Check(run, host::ReadBytes(run.ActivityLog, base + keep, reader.Buffer.size() - keep, count),
-          site);
-    reader.Next = 0;
-    reader.Filled = keep + count;
-    reader.Exhausted = count == 0;
-    return count != 0;
+    host::HeldBytes held{reader.Bytes, 0, reader.Filled};
+    Check(run, host::ReadOn(run.ActivityLog, reader.Buffer, keep, held), site);
+    reader.Bytes = held.Data;
+    reader.Next = held.Start;
+    reader.Filled = held.End;
+    reader.Exhausted = held.End - held.Start == keep;
+    return !reader.Exhausted;
 }
 
 void ReadLogLine(RunState& run) {

@@ -29,16 +29,18 @@ inline constexpr std::size_t FileWidth = 12;
 inline constexpr std::size_t Caller = 29;
 } // namespace log_column
 
-// Bytes Next..Filled of the buffer are unread.
+// Bytes Next..Filled of what is held are unread. They are held in Buffer,
+// or, for a large log where the system maps files, where it maps them.
 struct LogReader {
     std::span<std::uint8_t> Buffer;
+    const std::uint8_t* Bytes = nullptr;
     std::size_t Next = 0;
     std::size_t Filled = 0;
     bool Exhausted = false; // the file has given its last byte
 };
 
-// Moves the last keep unread bytes to the front of the buffer and reads more
-// of the log after them; false at the end of the file.
+// Keeps the last keep unread bytes and takes more of the log after them;
+// false at the end of the file.
 [[nodiscard]] bool ReadIntoBuffer(RunState& run, std::size_t keep, Site site);
 
 // ---- Lines taken where they lie in the buffer --------------------------------
@@ -63,7 +65,7 @@ static_assert(LineWindow > MaxTextLength);
 template <typename OnLine>
 [[gnu::always_inline]] inline void TakeLinesInPlace(LogReader& reader, OnLine onLine) {
     constexpr std::size_t Words = LineWindow / 64;
-    const std::uint8_t* const bytes = reader.Buffer.data();
+    const std::uint8_t* const bytes = reader.Bytes;
     std::uint64_t marks[Words];
     std::size_t marked = 0; // where the marks begin
     bool made = false;

@@ -85,6 +85,7 @@ void ProcessActivityLog(RunState& run) {
 
     ComputeSinceKey(run);
     if (!FindStartLine(run)) ReportNoMatch(run);
+    host::StopReadingAhead();
     OpenReport(run);
     WriteReportRows(run);
 }

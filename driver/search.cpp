@@ -32,7 +32,7 @@ struct BufferLook {
 // any byte 26; at is a line start when startsLine.
 BufferLook FindInBuffer(const LogReader& reader, std::size_t at, bool startsLine,
                         const std::uint8_t* key) {
-    const std::uint8_t* base = reader.Buffer.data();
+    const std::uint8_t* base = reader.Bytes;
     BufferLook look{nullptr, at, startsLine, false};
     if (reader.Filled - at < SinceKeyLength) return look;
     if (startsLine && std::memcmp(base + at, key, SinceKeyLength) == 0) {
@@ -67,7 +67,7 @@ bool FindStartLine(RunState& run) {
     for (;;) {
         const BufferLook look = FindInBuffer(reader, reader.Next, startsLine, key);
         if (look.Found != nullptr) {
-            reader.Next = static_cast<std::size_t>(look.Found - reader.Buffer.data());
+            reader.Next = static_cast<std::size_t>(look.Found - reader.Bytes);
             ReadLogLine(run);
             return true;
         }

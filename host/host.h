@@ -100,6 +100,26 @@ struct TextFile {
 // Reads up to capacity bytes; count 0 means the end of the file.
 [[nodiscard]] std::uint16_t ReadBytes(TextFile& file, std::uint8_t* into, std::size_t capacity,
                                       std::size_t& count);
+// What of a file being read is at hand: bytes Data[Start, End).
+struct HeldBytes {
+    const std::uint8_t* Data = nullptr;
+    std::size_t Start = 0;
+    std::size_t End = 0;
+};
+// Goes on through a file read once from its start: the last keep bytes of
+// held, followed by what the file holds next, become held; nothing follows
+// them at the end of the file, and held is empty only then or on a failure.
+// The bytes are read into buffer, the kept ones moved to its front, or,
+// where the system maps files and the file is a large plain one, they are
+// seen where the system maps them, a window at a time; the bytes are the
+// same either way. A file that shrinks under its window fails with
+// GeneralFailure where the next bytes are asked for, never with a signal.
+[[nodiscard]] std::uint16_t ReadOn(TextFile& file, std::span<std::uint8_t> buffer, std::size_t keep,
+                                   HeldBytes& held);
+// The search is over: the rows that follow read the log far slower than
+// its pages come in, so none are brought in ahead of them, and the run
+// goes on in one thread, where each write of the report costs less.
+void StopReadingAhead();
 // Writing a line: pieces, then EndLine, whose result tells how the line went.
 void WriteText(TextFile& file, std::string_view text);
 [[nodiscard]] std::uint16_t EndLine(TextFile& file);

@@ -65,6 +65,23 @@ enum class FileAction : std::uint8_t { Open, Create, Read, Write, Close };
 // would replace is removed, so that only the old one remains.
 void DiscardUnfinished();
 
+// ---- Reading on ------------------------------------------------------------
+
+// ReadOn's way through buffer, every system's: the kept bytes moved to its
+// front and the file read after them.
+[[nodiscard]] std::uint16_t ReadIntoHeld(TextFile& file, std::span<std::uint8_t> buffer,
+                                         std::size_t keep, HeldBytes& held);
+// Where the system maps files, the new bytes each window of a log brings.
+// A test makes it small, to put the windows' edges among a small log's
+// lines, or 0, to read every log through the buffer.
+// The program's own is large enough that a window's system calls are a small
+// part of its scan, and small enough that the pages mapped stay few.
+inline constexpr std::size_t ProgramMapWindow = std::size_t{2} << 20;
+void UseMapWindow(std::size_t bytes);
+// Whether this host maps a log at all; where it does not, the window's size
+// changes nothing.
+[[nodiscard]] bool MapsLogs();
+
 // ---- Writing beside --------------------------------------------------------
 
 // How many random letters a name beside holds.

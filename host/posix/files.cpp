@@ -185,9 +185,16 @@ void RemoveBeside() {
     Named = 0;
 }
 
+// A signal's handler set, or with nullptr its default action.
+void HandleSignal(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler == nullptr ? SIG_DFL : handler;
+    Calls.SignalAction(signal, &action, nullptr);
+}
+
 void RemoveUnfinishedAndStop(int signal) {
     if (Named != 0) Calls.DeleteAt(Pending.Directory, OwnName());
-    Calls.OnSignal(signal, nullptr);
+    HandleSignal(signal, nullptr);
     Calls.Raise(signal); // delivered as the handler returns
 }
 
@@ -196,7 +203,7 @@ void CatchStoppingSignals() {
     static bool caught = false;
     if (caught) return;
     caught = true;
-    for (const int signal : StoppingSignals) Calls.OnSignal(signal, RemoveUnfinishedAndStop);
+    for (const int signal : StoppingSignals) HandleSignal(signal, RemoveUnfinishedAndStop);
 }
 
 // ---- Making the new file ---------------------------------------------------------

@@ -8,6 +8,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/uio.h>
 #include <sys/xattr.h>
@@ -65,13 +68,8 @@ const SystemCalls Real = {
     [](int handle, const char* attribute) { return ::fremovexattr(handle, attribute); },
     [](int handle, unsigned owner, unsigned group) { return ::fchown(handle, owner, group); },
     [](int handle, unsigned mode) { return ::fchmod(handle, mode); },
-    [](int handle) { return ::fsync(handle); },
+    [](int handle) { return ::fdatasync(handle); },
     [](void* into, std::size_t count) -> long { return ::getrandom(into, count, 0); },
-    [](int signal, void (*handler)(int)) {
-        struct sigaction action {};
-        action.sa_handler = handler == nullptr ? SIG_DFL : handler;
-        return ::sigaction(signal, &action, nullptr);
-    },
     [](int signal) { return ::raise(signal); },
     [](bool hold) {
         sigset_t stopping;
@@ -84,6 +82,26 @@ const SystemCalls Real = {
     [](int handle, const iovec* parts, int count) -> long {
         return ::writev(handle, parts, count);
     },
+    [](int handle, off_t offset, int whence) { return ::lseek(handle, offset, whence); },
+    [](void* at, std::size_t length, int protection, int flags, int handle, off_t offset) {
+        return ::mmap(at, length, protection, flags, handle, offset);
+    },
+    [](void* at, std::size_t length) { return ::munmap(at, length); },
+    [](int signal, const struct sigaction* action, struct sigaction* old) {
+        return ::sigaction(signal, action, old);
+    },
+    [](void* at, std::size_t length, int advice) { return ::madvise(at, length, advice); },
+    [](void* (*body)(void*), void* stack, std::size_t stackSize, pthread_t* thread) {
+        pthread_attr_t attributes;
+        if (::pthread_attr_init(&attributes) != 0) return -1;
+        int result = ::pthread_attr_setstack(&attributes, stack, stackSize);
+        if (result == 0) result = ::pthread_create(thread, &attributes, body, nullptr);
+        ::pthread_attr_destroy(&attributes);
+        return result == 0 ? 0 : -1;
+    },
+    [](pthread_t thread) { return ::pthread_join(thread, nullptr); },
+    [](sem_t* semaphore) { return ::sem_post(semaphore); },
+    [](sem_t* semaphore) { return ::sem_wait(semaphore); },
 };
 
 } // namespace

@@ -3,10 +3,14 @@
 // them fail.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <ctime>
+#include <pthread.h>
+#include <semaphore.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/types.h>
 
 namespace host {
 
@@ -48,17 +52,31 @@ struct SystemCalls {
     int (*DropAttribute)(int handle, const char* attribute);
     int (*Own)(int handle, unsigned owner, unsigned group);
     int (*Permit)(int handle, unsigned mode);
+    // fdatasync: the data and the size, all a read of the new file needs
+    // once it is renamed; its times are not worth a second write.
     int (*Sync)(int handle);
     // count random bytes, or below 0.
     long (*Random)(void* into, std::size_t count);
-    // A signal's handler set (nullptr: its default action), and a signal
-    // sent to the process itself.
-    int (*OnSignal)(int signal, void (*handler)(int));
+    // A signal sent to the process itself (its handlers are set with
+    // SignalAction, below).
     int (*Raise)(int signal);
     // The stopping signals (SIGTERM, SIGINT, SIGHUP) held back, or let through.
     int (*HoldStoppingSignals)(bool hold);
     // writev: a line of the screen or of an answer, its pieces in one write.
     long (*WriteParts)(int handle, const iovec* parts, int count);
+    // lseek, mmap and munmap, for the log read where it is mapped, and
+    // sigaction, for the handlers of a cut log and of the stopping signals.
+    off_t (*Seek)(int handle, off_t offset, int whence);
+    void* (*Map)(void* at, std::size_t length, int protection, int flags, int handle, off_t offset);
+    int (*Unmap)(void* at, std::size_t length);
+    int (*SignalAction)(int signal, const struct sigaction* action, struct sigaction* old);
+    // madvise; a thread of the process on the given stack, and the wait
+    // for its end; and a semaphore's post and wait, which hand it work.
+    int (*Advise)(void* at, std::size_t length, int advice);
+    int (*StartThread)(void* (*body)(void*), void* stack, std::size_t stackSize, pthread_t* thread);
+    int (*Join)(pthread_t thread);
+    int (*Post)(sem_t* semaphore);
+    int (*Wait)(sem_t* semaphore);
 };
 
 // The table every call goes through.

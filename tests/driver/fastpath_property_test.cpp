@@ -5,6 +5,7 @@
 // every read-buffer boundary.
 #include "driver/driver.h"
 #include "driver/scan.h"
+#include "host/internal.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/line_search.h"
 #include "tests/support/reading_model.h"
@@ -80,13 +81,30 @@ struct Opened {
     ~Opened() { EXPECT_EQ(host::CloseText(Run.ActivityLog), 0); }
 };
 
-std::vector<std::size_t> BufferSizes() {
+std::vector<std::size_t> BufferSizes(std::size_t window) {
+    if (window != 0) return {1, 2, 16, 17, 80, 257};
     std::vector<std::size_t> sizes;
     for (std::size_t size = 1; size <= 80; ++size) sizes.push_back(size);
     for (std::size_t size : {127u, 128u, 255u, 256u, 257u, 4096u}) sizes.push_back(size);
     sizes.push_back(LogBufferSize);
     return sizes;
 }
+
+// Where the system maps files, a log that fills the reader's buffer is
+// mapped from there on, a window at a time: read through the buffer alone
+// (0), windows that bring a few bytes each, so that their edges fall
+// everywhere among a small log's lines, and the program's own. A host
+// that maps no log reads through the buffer alone, once.
+// Mapped, a few buffer sizes are enough, as the buffer is filled once.
+const std::size_t MapWindows[] = {0, 5, 61, 1100, host::ProgramMapWindow};
+
+// The window size for a scope, the program's own after it.
+struct MapWindowOf {
+    explicit MapWindowOf(std::size_t bytes) { host::UseMapWindow(bytes); }
+    ~MapWindowOf() { host::UseMapWindow(host::ProgramMapWindow); }
+    MapWindowOf(const MapWindowOf&) = delete;
+    MapWindowOf& operator=(const MapWindowOf&) = delete;
+};
 
 TEST(FastPaths, TheBufferedReaderFollowsTheReadingRulesAtEveryBufferSize) {
     std::mt19937 random(20261222);
@@ -100,19 +118,23 @@ TEST(FastPaths, TheBufferedReaderFollowsTheReadingRulesAtEveryBufferSize) {
             const std::string line = model.ReadLine();
             expected.push_back(line + (model.AtEnd() ? "|end" : "|more"));
         } while (!model.AtEnd());
-        for (const std::size_t size : BufferSizes()) {
-            Opened opened(box.PathOf("activity.log"), size);
-            std::vector<std::string> seen;
-            do {
-                ReadLogLine(opened.Run);
-                seen.push_back(std::string(opened.Run.CurrentLine.View()) +
-                               (LogAtEnd(opened.Run) ? "|end" : "|more"));
-            } while (!LogAtEnd(opened.Run));
-            ASSERT_EQ(seen.size(), expected.size()) << "round " << round << ", buffer " << size;
-            for (std::size_t i = 0; i < seen.size(); ++i)
-                ASSERT_EQ(seen[i], expected[i])
-                    << "line " << i << ", round " << round << ", buffer " << size;
-        }
+        for (const std::size_t window : MapWindows)
+            for (const std::size_t size : BufferSizes(window)) {
+                if (window != 0 && !host::MapsLogs()) continue;
+                const MapWindowOf mapping(window);
+                Opened opened(box.PathOf("activity.log"), size);
+                std::vector<std::string> seen;
+                do {
+                    ReadLogLine(opened.Run);
+                    seen.push_back(std::string(opened.Run.CurrentLine.View()) +
+                                   (LogAtEnd(opened.Run) ? "|end" : "|more"));
+                } while (!LogAtEnd(opened.Run));
+                ASSERT_EQ(seen.size(), expected.size())
+                    << "round " << round << ", buffer " << size << ", window " << window;
+                for (std::size_t i = 0; i < seen.size(); ++i)
+                    ASSERT_EQ(seen[i], expected[i]) << "line " << i << ", round " << round
+                                                    << ", buffer " << size << ", window " << window;
+            }
     }
 }
 
@@ -142,25 +164,30 @@ TEST(FastPaths, TheScanningSearchFindsWhatReadingEveryLineFinds) {
         }
         found += modelFound;
 
-        for (const std::size_t size : BufferSizes()) {
-            for (const bool scanning : {true, false}) {
-                // Below its buffer size the scanning search is never asked.
-                if (scanning && !ScanningSearchApplies(size, key)) continue;
-                Opened opened(box.PathOf("activity.log"), size);
-                opened.Run.SinceKey = Text(key);
-                const bool hit =
-                    scanning ? FindStartLine(opened.Run) : FindStartLineByLines(opened.Run);
-                ASSERT_EQ(hit, modelFound) << "round " << round << ", buffer " << size
-                                           << (scanning ? ", scanning" : ", by lines");
-                if (!hit) continue;
-                std::vector<std::string> seen = {std::string(opened.Run.CurrentLine.View())};
-                for (int i = 0; i < 3; ++i) {
-                    ReadLogLine(opened.Run);
-                    seen.push_back(std::string(opened.Run.CurrentLine.View()));
+        for (const std::size_t window : MapWindows)
+            for (const std::size_t size : BufferSizes(window)) {
+                for (const bool scanning : {true, false}) {
+                    // Below its buffer size the scanning search is never asked.
+                    if (scanning && !ScanningSearchApplies(size, key)) continue;
+                    if (window != 0 && !host::MapsLogs()) continue;
+                    const MapWindowOf mapping(window);
+                    Opened opened(box.PathOf("activity.log"), size);
+                    opened.Run.SinceKey = Text(key);
+                    const bool hit =
+                        scanning ? FindStartLine(opened.Run) : FindStartLineByLines(opened.Run);
+                    ASSERT_EQ(hit, modelFound)
+                        << "round " << round << ", buffer " << size << ", window " << window
+                        << (scanning ? ", scanning" : ", by lines");
+                    if (!hit) continue;
+                    std::vector<std::string> seen = {std::string(opened.Run.CurrentLine.View())};
+                    for (int i = 0; i < 3; ++i) {
+                        ReadLogLine(opened.Run);
+                        seen.push_back(std::string(opened.Run.CurrentLine.View()));
+                    }
+                    ASSERT_EQ(seen, after)
+                        << "round " << round << ", buffer " << size << ", window " << window;
                 }
-                ASSERT_EQ(seen, after) << "round " << round << ", buffer " << size;
             }
-        }
     }
     EXPECT_GT(found, 200) << "the random logs must find the key often enough to test it";
     EXPECT_LT(found, 390) << "and miss it often enough";
@@ -214,6 +241,10 @@ std::string RowLog(std::mt19937& random, int round) {
     return log;
 }
 
+// Windows of a kilobyte up, so that lines are taken in place in each:
+// a window shorter than a line's reach would take none.
+const std::size_t RowWindows[] = {0, 1100, 4096, host::ProgramMapWindow};
+
 TEST(FastPaths, RowsMadeInTheBufferAreTheRowsOfEachLineCutAlone) {
     std::mt19937 random(1224);
     const Sandbox box;
@@ -228,18 +259,22 @@ TEST(FastPaths, RowsMadeInTheBufferAreTheRowsOfEachLineCutAlone) {
         WriteReportRowsByLines(model, log);
         ASSERT_EQ(host::CloseText(model.ActivityReport), 0);
         const std::string expected = box.Read("expected");
-        for (const std::size_t size : {1024u, 1025u, 1100u, 1500u, 4096u, 65536u}) {
-            Opened opened(box.PathOf("activity.log"), size);
-            ASSERT_EQ(host::CreateText(opened.Run.ActivityReport, box.PathOf("report").c_str(),
-                                       opened.Run.ActivityLog),
-                      0);
-            ReadLogLine(opened.Run); // the start line, as the search leaves it
-            WriteReportRows(opened.Run);
-            ASSERT_EQ(host::CloseText(opened.Run.ActivityReport), 0);
-            ASSERT_EQ(box.Read("report"), expected) << "round " << round << ", buffer " << size;
-            fromBuffer += opened.Run.RowsFromBuffer;
-            fromLines += opened.Run.RowsFromLines;
-        }
+        for (const std::size_t window : RowWindows)
+            for (const std::size_t size : {1024u, 1025u, 1100u, 1500u, 4096u, 65536u}) {
+                if (window != 0 && !host::MapsLogs()) continue;
+                const MapWindowOf mapping(window);
+                Opened opened(box.PathOf("activity.log"), size);
+                ASSERT_EQ(host::CreateText(opened.Run.ActivityReport, box.PathOf("report").c_str(),
+                                           opened.Run.ActivityLog),
+                          0);
+                ReadLogLine(opened.Run); // the start line, as the search leaves it
+                WriteReportRows(opened.Run);
+                ASSERT_EQ(host::CloseText(opened.Run.ActivityReport), 0);
+                ASSERT_EQ(box.Read("report"), expected)
+                    << "round " << round << ", buffer " << size << ", window " << window;
+                fromBuffer += opened.Run.RowsFromBuffer;
+                fromLines += opened.Run.RowsFromLines;
+            }
     }
     // Both ways must have made rows enough for the comparison to hold them.
     std::printf("rows made in the buffer: %llu, line by line: %llu\n",

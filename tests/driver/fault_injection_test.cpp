@@ -5,6 +5,7 @@
 // old one where the new one was written beside it, and hold just the
 // blocks handed over before the failure where it was written in place.
 #include "driver/driver.h"
+#include "host/internal.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/fault_seam.h"
 #include "tests/support/sandbox.h"
@@ -70,6 +71,7 @@ Result RunUnderFaults(RunState& run) {
             result.ErrorLine = ended.Report;
         }
     });
+    host::UseMapWindow(host::ProgramMapWindow);
     testing_support::Release(run.ActivityLog.Handle);
     testing_support::Release(run.ActivityReport.Handle);
     return result;
@@ -84,7 +86,10 @@ Result RunWith(const Sandbox& box, Layout layout, int failAt, bool onward, std::
     if (layout == Layout::InPlace)
         std::filesystem::create_hard_link(report, box.PathOf("second name"));
     const char* words[] = {log.c_str(), report.c_str(), "0"};
-    std::uint8_t buffer[64]; // small, so that the log takes many reads
+    // Small, so that the log takes many reads, or where the host maps the
+    // log past its first read, many windows of a few lines each.
+    std::uint8_t buffer[64];
+    host::UseMapWindow(200);
     RunState run = FakeRun(buffer);
     run.Args = {3, words};
     FakeHost::Reset();
@@ -132,13 +137,21 @@ std::string ErrorLine(std::uint16_t number, std::uint32_t site) {
 // Where the clean run's report work begins for real: its first write, and
 // the open of the report itself, or of the new file beside it (the last of
 // the report's opens before that write).
+// And the log's first read: whatever the log's handle is asked after it,
+// before its close, goes on reading it (a look at its size and position,
+// a window of it mapped), and fails as a read.
 struct Landmarks {
     std::size_t FirstWrite = 0;
     std::size_t InPlaceOpen = 0;
+    std::size_t FirstLogRead = 0;
 };
 
 Landmarks Find(const std::vector<Operation>& clean) {
     Landmarks marks;
+    for (std::size_t i = 0; i < clean.size(); ++i) {
+        if (!clean[i].OnReport && clean[i].What == Kind::Read && marks.FirstLogRead == 0)
+            marks.FirstLogRead = i;
+    }
     for (std::size_t i = 0; i < clean.size(); ++i) {
         if (!clean[i].OnReport) continue;
         if (clean[i].What == Kind::Write) {
@@ -184,7 +197,9 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
             return layout == Layout::InPlace && i >= marks.FirstWrite ? report.substr(0, bytes)
                                                                       : OldReport;
         };
-        if (!op.OnReport && i < marks.FirstWrite && op.What != Kind::Read) {
+        const bool readingLog = !op.OnReport && i >= marks.FirstLogRead && op.What != Kind::Close &&
+                                op.What != Kind::Open;
+        if (!op.OnReport && i < marks.FirstWrite && !readingLog) {
             // The log's open: the existence check takes any failure but "not
             // found" as a pass, and the log is opened again next, which fails
             // too when every later operation does.
@@ -201,7 +216,8 @@ Expected Predict(const std::vector<Operation>& clean, const std::string& report,
         }
         if (!onward && testing_support::WaitedFor(op.What, chosen)) return completed;
         const std::uint16_t number = testing_support::NumberShown(false, chosen);
-        if (op.What == Kind::Read) return {ErrorLine(number, 0x0002'0010), after(handedOver), true};
+        if (op.What == Kind::Read || readingLog)
+            return {ErrorLine(number, 0x0002'0010), after(handedOver), true};
         if (!op.OnReport) return {ErrorLine(number, 0x0003'0051), report, true}; // the log's close
         // A handle let go only after its file is in place: the new report stays.
         if (op.What == Kind::Close && renamedBefore(i))

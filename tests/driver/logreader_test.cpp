@@ -87,6 +87,7 @@ TakenInPlace TakeInPlace(const std::string& bytes) {
     std::vector<std::uint8_t> buffer(bytes.begin(), bytes.end());
     LogReader reader;
     reader.Buffer = buffer;
+    reader.Bytes = buffer.data();
     reader.Filled = buffer.size();
     TakenInPlace taken;
     TakeLinesInPlace(reader, [&taken](std::string_view line) { taken.Lines.emplace_back(line); });

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <sys/mman.h>
 
 namespace testing_support {
 namespace {
@@ -190,14 +191,45 @@ long ScreenWrite(int handle, const iovec* parts, int count) {
 }
 
 // Nor does a signal's handling, which no failure of a file's reaches.
-int FaultyOnSignal(int signal, void (*handler)(int)) {
-    return Real().OnSignal(signal, handler);
-}
 int FaultyRaise(int signal) {
     return Real().Raise(signal);
 }
 int FaultyHoldStoppingSignals(bool hold) {
     return Real().HoldStoppingSignals(hold);
+}
+
+// The position asked before the log is mapped is a look at it; a window
+// mapped is a read of it. Letting a window go, like removing, never fails,
+// and neither does the signal's handler, which is no call on a file.
+off_t FaultySeek(int handle, off_t offset, int whence) {
+    return Failing(Kind::Status, OnReport[handle]) ? -1 : Real().Seek(handle, offset, whence);
+}
+void* FaultyMap(void* at, std::size_t length, int protection, int flags, int handle, off_t offset) {
+    if (handle >= 0 && Failing(Kind::Read, OnReport[handle])) return MAP_FAILED;
+    return Real().Map(at, length, protection, flags, handle, offset);
+}
+int FaultyUnmap(void* at, std::size_t length) {
+    return Real().Unmap(at, length);
+}
+int FaultySignalAction(int signal, const struct sigaction* action, struct sigaction* old) {
+    return Real().SignalAction(signal, action, old);
+}
+// Nor do the pages brought in ahead and the thread that brings them, which
+// only make the reading faster.
+int FaultyAdvise(void* at, std::size_t length, int advice) {
+    return Real().Advise(at, length, advice);
+}
+int FaultyStartThread(void* (*body)(void*), void* stack, std::size_t stackSize, pthread_t* thread) {
+    return Real().StartThread(body, stack, stackSize, thread);
+}
+int FaultyJoin(pthread_t thread) {
+    return Real().Join(thread);
+}
+int FaultyPost(sem_t* semaphore) {
+    return Real().Post(semaphore);
+}
+int FaultyWait(sem_t* semaphore) {
+    return Real().Wait(semaphore);
 }
 
 const host::SystemCalls Faulty = {FaultyOpen,
@@ -226,10 +258,18 @@ const host::SystemCalls Faulty = {FaultyOpen,
                                   FaultyPermit,
                                   FaultySync,
                                   FaultyRandom,
-                                  FaultyOnSignal,
                                   FaultyRaise,
                                   FaultyHoldStoppingSignals,
-                                  ScreenWrite};
+                                  ScreenWrite,
+                                  FaultySeek,
+                                  FaultyMap,
+                                  FaultyUnmap,
+                                  FaultySignalAction,
+                                  FaultyAdvise,
+                                  FaultyStartThread,
+                                  FaultyJoin,
+                                  FaultyPost,
+                                  FaultyWait};
 
 } // namespace
 

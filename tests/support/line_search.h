@@ -15,7 +15,7 @@
     if (reader.Next == reader.Filled &&
         (reader.Exhausted || !ReadIntoBuffer(run, 0, Site::ReadLogLine)))
         return true;
-    return reader.Buffer[reader.Next] == EndOfData;
+    return reader.Bytes[reader.Next] == EndOfData;
 }
 
 namespace testing_support {
