@@ -9,8 +9,8 @@
 #include <pthread.h>
 #include <semaphore.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 namespace host {
 
