@@ -1,11 +1,13 @@
 // The floor under a run on a one-line log: the same system calls in the
 // same order, and nothing else. It looks at its standard streams, sets the
 // signals and the time zone, makes the character locale, opens and reads
-// the log, tells the screen, looks at the report's name, makes the new file
-// beside it, writes the report's bytes (BYTES of them, 128 at a time), reads
-// the log's end, syncs the new file with the host's own call, renames it
-// over the report, and tells the screen twice more. Keep it in step with
-// host/posix when the run's calls change.
+// the log, tells the screen, looks at the report's name, sets the stopping
+// signals' handlers, holds the report's directory, makes the new file there
+// with no name, compares its attributes with the old report's and gives it
+// the old mode, writes the report's bytes (BYTES of them, 128 at a time),
+// reads the log's end, syncs the new file with the host's own call, names it
+// beside the report and renames it over the report, and tells the screen
+// twice more. Keep it in step with host/posix when the run's calls change.
 //
 //   startprobe LOG REPORT BYTES
 #include <cerrno>
@@ -42,6 +44,9 @@ const char* CharacterLocaleName() {
     return "C";
 }
 
+// A stopping signal would remove the unfinished file; here it never comes.
+void Stopped(int) {}
+
 alignas(64) char LogBuffer[MOXTRU_LOG_BUFFER_SIZE];
 char Report[1 << 16];
 
@@ -71,18 +76,34 @@ int main(int argc, char** argv) {
     if (::isatty(2) == 1 && !screen) return 1;
     if (::read(log, LogBuffer, sizeof LogBuffer) <= 0) return 1;
 
-    if (::lstat(argv[2], &status) == 0 && (::faccessat(AT_FDCWD, argv[2], W_OK, AT_EACCESS) != 0 ||
-                                           ::llistxattr(argv[2], nullptr, 0) != 0))
+    struct stat old {};
+    if (::lstat(argv[2], &old) != 0 || ::faccessat(AT_FDCWD, argv[2], W_OK, AT_EACCESS) != 0)
         return 1;
-    std::uint64_t name = 0;
-    if (::getrandom(&name, sizeof name, 0) != static_cast<ssize_t>(sizeof name)) return 1;
-    char beside[4096];
-    std::strncpy(beside, argv[2], sizeof beside - 32);
-    beside[sizeof beside - 32] = '\0';
-    std::strcat(beside, ".startprb.tmp");
-    const int report =
-        ::open(beside, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    // The stopping signals' handlers, the report's directory held, the new
+    // file made with no name, its attributes and the old report's compared,
+    // the old mode given.
+    struct sigaction stopping {};
+    stopping.sa_handler = Stopped;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &stopping, nullptr);
+    // The directory part, its separator kept, as the host opens it.
+    char folder[4096] = ".";
+    const char* slash = std::strrchr(argv[2], '/');
+    if (slash != nullptr) {
+        const auto length = static_cast<std::size_t>(slash - argv[2]) + 1;
+        if (length >= sizeof folder) return 1;
+        std::memcpy(folder, argv[2], length);
+        folder[length] = '\0';
+    }
+    const int directory =
+        ::openat(AT_FDCWD, folder, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_PATH | O_DIRECTORY);
+    if (directory < 0) return 1;
+    const int report = ::openat(directory, ".", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_TMPFILE, 0600);
     if (report < 0 || ::fstat(report, &status) != 0) return 1;
+    char names[4096];
+    if (::llistxattr(argv[2], names, sizeof names) != 0 ||
+        ::flistxattr(report, names, sizeof names) != 0 ||
+        ::fchmod(report, old.st_mode & 07777) != 0)
+        return 1;
     std::memset(Report, ' ', bytes);
     for (std::size_t done = 0; done < bytes; done += 128) {
         const std::size_t block = bytes - done < 128 ? bytes - done : 128;
@@ -90,7 +111,23 @@ int main(int argc, char** argv) {
         // The log's end is read between the rows and the trailer.
         if (done == 256 && ::read(log, LogBuffer, sizeof LogBuffer) != 0) return 1;
     }
-    if (MOXTRU_SYNC(report) != 0 || ::close(report) != 0 || std::rename(beside, argv[2]) != 0 ||
+    if (MOXTRU_SYNC(report) != 0) return 1;
+    // Named beside the report with the stopping signals held back, then
+    // renamed over it.
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, nullptr);
+    std::uint64_t random = 0;
+    if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return 1;
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", report);
+    const char leaf[] = ".startprb-beside.tmp";
+    if (::linkat(AT_FDCWD, self, directory, leaf, AT_SYMLINK_FOLLOW) != 0) return 1;
+    char beside[4096 + sizeof leaf];
+    std::snprintf(beside, sizeof beside, "%s%s", slash != nullptr ? folder : "", leaf);
+    ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
+    if (::close(report) != 0 || std::rename(beside, argv[2]) != 0 || ::close(directory) != 0 ||
         ::close(log) != 0)
         return 1;
     Tell("MOXTRU V1.2b", " by Dremmoth is now finished!");
