@@ -77,8 +77,11 @@ int main(int argc, char** argv) {
     if (::read(log, LogBuffer, sizeof LogBuffer) <= 0) return 1;
 
     struct stat old {};
-    if (::lstat(argv[2], &old) != 0 || ::faccessat(AT_FDCWD, argv[2], W_OK, AT_EACCESS) != 0)
-        return 1;
+    // A first run finds no report: the new file is then given 0644.
+    const bool absent = ::lstat(argv[2], &old) != 0;
+    if (absent && errno != ENOENT) return 1;
+    if (absent) old.st_mode = 0644;
+    if (!absent && ::faccessat(AT_FDCWD, argv[2], W_OK, AT_EACCESS) != 0) return 1;
     // The stopping signals' handlers, the report's directory held, the new
     // file made with no name, its attributes and the old report's compared,
     // the old mode given.
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
     const int report = ::openat(directory, ".", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_TMPFILE, 0600);
     if (report < 0 || ::fstat(report, &status) != 0) return 1;
     char names[4096];
-    if (::llistxattr(argv[2], names, sizeof names) != 0 ||
+    if ((!absent && ::llistxattr(argv[2], names, sizeof names) != 0) ||
         ::flistxattr(report, names, sizeof names) != 0 ||
         ::fchmod(report, old.st_mode & 07777) != 0)
         return 1;
