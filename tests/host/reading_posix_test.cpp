@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -117,6 +119,18 @@ int Threads() {
                                           std::filesystem::directory_iterator{}));
 }
 
+// The count once it has come down to wanted, or after two seconds: under an
+// emulator a thread that has been joined can stay listed a moment longer
+// (seen under qemu-ppc64le), where the kernel's own thread is gone at once.
+int ThreadsOnceDownTo(int wanted) {
+    int count = Threads();
+    for (int tries = 0; count > wanted && tries < 200; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = Threads();
+    }
+    return count;
+}
+
 TEST(ReadOn, BringsPagesInWithAThreadUntilTheSearchIsOverThenReadsOnInOne) {
     const Sandbox box;
     std::string log;
@@ -138,7 +152,7 @@ TEST(ReadOn, BringsPagesInWithAThreadUntilTheSearchIsOverThenReadsOnInOne) {
     }
     EXPECT_EQ(Threads(), alone + 1) << "the helper brings the next window in";
     host::StopReadingAhead();
-    EXPECT_EQ(Threads(), alone) << "and has ended once the search is over";
+    EXPECT_EQ(ThreadsOnceDownTo(alone), alone) << "and has ended once the search is over";
     while (held.End != held.Start) {
         ASSERT_EQ(host::ReadOn(file, buffer, 0, held), 0);
         bytes.append(reinterpret_cast<const char*>(held.Data + held.Start), held.End - held.Start);
